@@ -1,0 +1,101 @@
+// CallerId: scans the tail of the mailer log for the last Caller ID block,
+// reads and classifies its fields, checks its timestamps against the clock,
+// and carries the caller record (numbers, name, kind) through the run. The
+// phone list match works on it too.
+#ifndef VANTRY_CAPTURE_CALLER_ID_H_
+#define VANTRY_CAPTURE_CALLER_ID_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "phone/phone_number.h"
+#include "platform/platform.h"
+
+namespace vantry {
+
+inline constexpr std::size_t MAILER_LINE_MAX = 510;  // a longer line stops the reading
+inline constexpr std::size_t CALLER_TEXT_MAX = 30;   // name, qualifier, connect text
+
+// Number kinds.
+inline constexpr std::int16_t KindLiteral = 0;
+inline constexpr std::int16_t KindNoNumber = 1;
+inline constexpr std::int16_t KindPrivate = 2;
+
+// Outcomes of the phone list match.
+inline constexpr std::int16_t NotListed = 0;
+inline constexpr std::int16_t Listed = 1;
+inline constexpr std::int16_t Twit = -2;
+inline constexpr std::int16_t Unreadable = -1;
+
+class CallerId {
+ public:
+  // Opens the mailer log; never fails (a failed open shows in isOpen()).
+  // Both timestamps start at midnight, 1 January of the current year.
+  CallerId(const std::string& mailerLogFile, Platform& platform);
+
+  bool isOpen() const;
+
+  // Scans the last `readFrom` bytes for the last "DATE = " line.
+  bool findBlock(std::int32_t readFrom);
+
+  // True when the block starts no more than `maxBack` lines from the end.
+  bool withinLines(std::int32_t maxBack) const;
+
+  // Re-reads the block from its remembered position and fills the record;
+  // in debug mode writes the fields it takes to `out`.
+  void parseBlock(bool debug, std::int32_t maxLines, std::string_view countryCode,
+                  std::string_view areaCode, std::ostream& out);
+
+  // Classifies a number field; may set `kind`.
+  std::string classify(std::string_view value);
+
+  // 1 to 12 for the first month name that contains `text`, else 0.
+  int monthNumber(std::string_view text);
+
+  // The mailer stamp lies within `minutes` of now; sets lastDifference.
+  bool mailerTimeWithin(float minutes);
+  // The distance between the two stamps lies within low..high minutes.
+  bool cidTimeWithin(float low, float high);
+  // Sets the system clock from cidTime; false with the reason on refusal.
+  bool setSystemClock(std::string* error);
+
+  // Screens callerNumber against the phone list file; false when the file
+  // cannot be opened. Writes "Match with userbbs number" to `out` on a
+  // match of an entry's first number.
+  bool matchPhoneList(const std::string& fileName, std::string_view countryCode,
+                      std::string_view areaCode, std::ostream& out);
+
+  std::int32_t keyEnd = 0;
+  std::int16_t loopIndex = 0;
+  std::int16_t decodeLength = 0;
+  std::int16_t found = 0;
+  std::int16_t kind = KindNoNumber;
+  std::int16_t listStatus = NotListed;
+  std::string line;
+  std::string listToken;
+  std::uint32_t linePos = 0;
+  std::uint32_t blockPos = 0;
+  std::uint32_t linesFromEnd = 0;
+  std::uint32_t linesRead = 0;
+  std::ifstream log;
+  std::tm mailerTime{};
+  std::tm cidTime{};
+  double lastDifference = 0;
+  PhoneNumber callerNumber{"Error"};
+  std::string name;
+  std::string qualifier;
+  std::string connect;
+  PhoneNumber matchedNumber{"Error"};
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace vantry
+
+#endif  // VANTRY_CAPTURE_CALLER_ID_H_

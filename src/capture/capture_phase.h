@@ -1,0 +1,23 @@
+// The capture phase of a normal run: finds and reads the Caller ID block,
+// reports the scanned number and runs the timestamp and position checks.
+#ifndef VANTRY_CAPTURE_CAPTURE_PHASE_H_
+#define VANTRY_CAPTURE_CAPTURE_PHASE_H_
+
+#include <cstdint>
+
+#include "capture/caller_id.h"
+#include "config/settings.h"
+#include "driver/verdict.h"
+#include "log/activity_log.h"
+
+namespace vantry {
+
+// Returns false when the mailer log could not be opened or held no block:
+// the Verdict is then raised to 4 and the run goes straight to the final
+// rules.
+bool capturePhase(const Settings& settings, ActivityLog& log,
+                  std::int16_t debugEcho, CallerId& callerId, Verdict& verdict);
+
+}  // namespace vantry
+
+#endif  // VANTRY_CAPTURE_CAPTURE_PHASE_H_

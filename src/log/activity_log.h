@@ -1,0 +1,54 @@
+// The activity log: one object per run that appends timestamped lines to the
+// log file, filtered by LOGLEVEL, and echoes each message to the console as
+// the caller asks. A failed open only makes the file writes no-ops.
+#ifndef VANTRY_LOG_ACTIVITY_LOG_H_
+#define VANTRY_LOG_ACTIVITY_LOG_H_
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace vantry {
+
+// Echo modes of a write.
+inline constexpr std::int16_t EchoAlert = -1;  // error stream, after AlertPrefix
+inline constexpr std::int16_t EchoNone = 0;    // no console output
+inline constexpr std::int16_t EchoOut = 1;     // standard output
+
+inline constexpr std::size_t LOG_TAG_MAX = 4;
+
+class ActivityLog {
+ public:
+  // Opens `fileName` for appending (creating it). An empty name, or any
+  // failure, leaves the log without a file; echoes still work.
+  ActivityLog(const std::string& fileName, std::int16_t level,
+              std::string_view tag, Console& console, Platform& platform);
+
+  ActivityLog(const ActivityLog&) = delete;
+  ActivityLog& operator=(const ActivityLog&) = delete;
+
+  // True while the file is open and in a good state.
+  bool isOpen() const;
+
+  // Echoes `text` as `echo` says, then writes its file line when its level
+  // character passes the log level. A write failure leaves the file failed.
+  void write(std::string_view text, std::int16_t echo);
+
+  Console& console() { return console_; }
+  Platform& platform() { return platform_; }
+
+ private:
+  std::ofstream file_;
+  std::int16_t level_;
+  std::string tag_;
+  Console& console_;
+  Platform& platform_;
+};
+
+}  // namespace vantry
+
+#endif  // VANTRY_LOG_ACTIVITY_LOG_H_

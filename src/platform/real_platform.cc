@@ -1,0 +1,55 @@
+#include "platform/platform.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace vantry {
+
+std::time_t RealPlatform::now() { return std::time(nullptr); }
+
+bool RealPlatform::setSystemTime(const std::tm& local, std::string* error) {
+  struct timespec current {};
+  if (clock_gettime(CLOCK_REALTIME, &current) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  std::tm wanted = local;
+  wanted.tm_isdst = -1;
+  std::time_t seconds = makeLocalTime(wanted);
+  if (seconds == static_cast<std::time_t>(-1)) {
+    if (error) *error = std::strerror(EINVAL);
+    return false;
+  }
+  struct timespec target {};
+  target.tv_sec = seconds;
+  target.tv_nsec = current.tv_nsec;  // the sub-second part stays as it was
+  if (clock_settime(CLOCK_REALTIME, &target) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RealPlatform::removeFile(const std::string& path) {
+  return !path.empty() && std::remove(path.c_str()) == 0;
+}
+
+bool RealPlatform::isRegularFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && lstat(path.c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+std::tm localTime(std::time_t t) {
+  std::tm result{};
+  localtime_r(&t, &result);
+  return result;
+}
+
+std::time_t makeLocalTime(std::tm& tm) { return std::mktime(&tm); }
+
+}  // namespace vantry

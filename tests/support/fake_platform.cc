@@ -1,0 +1,59 @@
+#include "support/fake_platform.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace vantry::testing {
+
+bool FakePlatform::setSystemTime(const std::tm& local, std::string* error) {
+  requests_.push_back(local);
+  if (!refusal_.empty()) {
+    if (error) *error = refusal_;
+    return false;
+  }
+  std::tm copy = local;
+  copy.tm_isdst = -1;
+  now_ = makeLocalTime(copy);
+  return true;
+}
+
+bool FakePlatform::removeFile(const std::string& path) {
+  return RealPlatform().removeFile(path);
+}
+
+bool FakePlatform::isRegularFile(const std::string& path) {
+  return RealPlatform().isRegularFile(path);
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+  if (const char* old = std::getenv("TZ")) {
+    hadOld_ = true;
+    old_ = old;
+  }
+  setenv("TZ", tz, 1);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (hadOld_) {
+    setenv("TZ", old_.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+std::time_t localCalendarTime(int year, int month, int day, int hour,
+                              int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return makeLocalTime(tm);
+}
+
+}  // namespace vantry::testing
