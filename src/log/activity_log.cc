@@ -1,8 +1,70 @@
-// PLACEHOLDER: replaced by the activity log.
 #include "log/activity_log.h"
+
+#include "platform/text_file.h"
+#include "platform/time_format.h"
+
 namespace vantry {
-ActivityLog::ActivityLog(const std::string&, std::int16_t level, std::string_view, Console& console, Platform& platform)
-    : level_(level), console_(console), platform_(platform) {}
-bool ActivityLog::isOpen() const { return false; }
-void ActivityLog::write(std::string_view, std::int16_t) {}
+namespace {
+
+// The lowest LOGLEVEL at which a message with this level character reaches
+// the file; 0 for characters that never do.
+int levelNeeded(char levelChar) {
+  switch (levelChar) {
+    case '!':
+    case '*': return 1;
+    case '+': return 2;
+    case ':': return 3;
+    case '#': return 4;
+    case ' ': return 5;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
+                         std::string_view tag, Console& console,
+                         Platform& platform)
+    : level_(level),
+      tag_(tag.substr(0, LOG_TAG_MAX)),
+      console_(console),
+      platform_(platform) {
+  // Append mode: every line lands at the end of the file, even when runs on
+  // two nodes write to the same log at once.
+  if (!fileName.empty()) {
+    file_.open(fileName, std::ios::out | std::ios::app | std::ios::binary);
+  }
+}
+
+bool ActivityLog::isOpen() const { return file_.is_open() && file_.good(); }
+
+void ActivityLog::write(std::string_view text, std::int16_t echo) {
+  if (echo > 0) {
+    console_.out << ' ' << text << '\n' << std::flush;
+  } else if (echo < 0) {
+    console_.err << console_.alertPrefix << ' ' << text << '\n';
+  }
+
+  if (!isOpen()) return;
+  const char levelChar = text.empty() ? '\0' : text.front();
+  const int needed = levelNeeded(levelChar);
+  std::string line;
+  if (needed > 0 && level_ >= needed) {
+    line.reserve(text.size() + 32);
+    line.push_back(levelChar);
+    line += formatTime(localTime(platform_.now()), " %d %b %H:%M:%S ");
+    line += tag_;
+    line.push_back(' ');
+    line += text.substr(1);
+    line += LINE_END;
+  } else if (levelChar == '_') {
+    line = LINE_END;
+  } else {
+    return;
+  }
+  // One write and one flush per line, so a line reaches the file whole.
+  file_.write(line.data(), static_cast<std::streamsize>(line.size()));
+  file_.flush();
+}
+
 }  // namespace vantry
