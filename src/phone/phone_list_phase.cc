@@ -1,6 +1,77 @@
-// PLACEHOLDER: replaced by the phone list phase.
 #include "phone/phone_list_phase.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include "phone/phone_number.h"
+
 namespace vantry {
-bool phoneListPhase(const Settings&, ActivityLog&, std::int16_t, CallerId&, const UserFile&, Verdict&) { return false; }
-std::string callerSummaryLine(std::int32_t, std::string_view, const CallerId&) { return {}; }
+
+std::string callerSummaryLine(std::int32_t record, std::string_view userName,
+                              const CallerId& callerId) {
+  std::ostringstream text;
+  text << ":(" << std::setw(SUMMARY_RECORD_WIDTH) << record << ") " << userName;
+  if (userName.size() < SUMMARY_NAME_WIDTH) {
+    text << std::string(SUMMARY_NAME_WIDTH - userName.size(), ' ');
+  }
+  text << displayNumber(callerId.callerNumber, callerId.kind);
+  return text.str();
+}
+
+bool phoneListPhase(const Settings& settings, ActivityLog& log,
+                    std::int16_t debugEcho, CallerId& callerId,
+                    const UserFile& userFile, Verdict& verdict) {
+  const std::string& listFile = settings.phoneList();
+  if (callerId.kind == KindLiteral && !listFile.empty()) {
+    if (callerId.matchPhoneList(listFile, settings.countryCode(),
+                                settings.areaCode(), log.console().out)) {
+      log.write("#Reading phonelist \"" + listFile + "\"", debugEcho);
+    } else {
+      log.write("*WARNING: Could not access phonelist \"" + listFile + "\"",
+                EchoAlert);
+    }
+  }
+
+  switch (callerId.listStatus) {
+    case NotListed:
+      if (settings.forceList()) {
+        raiseTo(verdict, HangUp);
+        log.write(callerSummaryLine(userFile.recordCounter(),
+                                    userFile.userName(), callerId),
+                  debugEcho);
+        log.write("*Dropping carrier on caller not in phonelist", EchoAlert);
+      } else {
+        log.write(" Caller not in phonelist", debugEcho);
+      }
+      break;
+    case Listed:
+      log.write(":[" + displayNumber(callerId.matchedNumber, callerId.kind) +
+                    "] alias matched to [" +
+                    displayNumber(callerId.callerNumber, callerId.kind) + "]",
+                debugEcho);
+      break;
+    case Twit:
+      raiseTo(verdict, HangUp);
+      log.write(callerSummaryLine(userFile.recordCounter(), userFile.userName(),
+                                  callerId),
+                debugEcho);
+      log.write("*Dropping carrier on twit caller", EchoAlert);
+      break;
+    default:  // Unreadable: the warning has been given
+      break;
+  }
+
+  if (callerId.kind == KindPrivate && !settings.allowPrivate()) {
+    raiseTo(verdict, HangUp);
+    log.write("*Dropping carrier on private caller", EchoAlert);
+    return false;
+  }
+  if (callerId.kind != KindLiteral) {
+    raiseTo(verdict, UnknownCaller);
+    log.write(" Caller has no literal phone number", debugEcho);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace vantry

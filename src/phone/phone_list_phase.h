@@ -1,10 +1,14 @@
 // The phone list phase: screens the caller against the phone list, drops
 // twits, unlisted callers under FORCELIST and private callers, and keeps
-// callers without a literal number away from the user file.
+// callers without a literal number away from the user file. The match
+// itself is CallerId::matchPhoneList (phone_list.cc).
 #ifndef VANTRY_PHONE_PHONE_LIST_PHASE_H_
 #define VANTRY_PHONE_PHONE_LIST_PHASE_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
@@ -13,6 +17,16 @@
 #include "users/user_file.h"
 
 namespace vantry {
+
+// Phone list lines: a line of more than PHONE_LIST_LINE_MAX characters ends
+// the list; a word keeps at most PHONE_LIST_WORD_LIMIT + 1 characters.
+inline constexpr std::size_t PHONE_LIST_LINE_MAX = 510;
+inline constexpr std::int16_t PHONE_LIST_WORD_LIMIT = 30;
+inline constexpr std::int16_t PHONE_LIST_REST_LIMIT = 512;
+
+// Caller summary line columns.
+inline constexpr int SUMMARY_RECORD_WIDTH = 4;
+inline constexpr std::size_t SUMMARY_NAME_WIDTH = 33;
 
 // Returns true when the user-file phase is to follow.
 bool phoneListPhase(const Settings& settings, ActivityLog& log,

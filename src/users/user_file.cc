@@ -1,11 +1,198 @@
-// PLACEHOLDER: replaced by the user file reader.
 #include "users/user_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "config/settings.h"
+
 namespace vantry {
-UserFile::UserFile(const std::string& f, std::string_view, std::string_view) : stream_(f, std::ios::binary) {}
-bool UserFile::isOpen() const { return stream_.good(); }
-int UserFile::readNextRecord(std::string_view) { return 0; }
-std::string UserFile::currentName() const { return {}; }
-std::string UserFile::currentCity() const { return {}; }
-bool UserFile::holdsKeys(std::string_view) { return false; }
-std::int32_t UserFile::lastCallAge(const std::tm&) { return 0; }
+namespace {
+
+std::uint16_t decodeFixed16(const unsigned char* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+std::uint32_t decodeFixed32(const unsigned char* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) |
+         (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// The text of a fixed field: up to its first NUL, never past its end.
+std::string_view fieldText(const unsigned char* record, std::size_t offset,
+                           std::size_t size) {
+  const char* start = reinterpret_cast<const char*>(record + offset);
+  const void* nul = std::memchr(start, '\0', size);
+  std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
+          : size;
+  return std::string_view(start, length);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+  static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30,
+                                   31, 31, 30, 31, 30, 31};
+  if (month == 2 && isLeapYear(year)) return 29;
+  return DAYS[month - 1];
+}
+
+inline constexpr int DOS_YEAR_BASE = 1980;
+inline constexpr int KEY_BITS = 32;
+inline constexpr int DIGIT_KEY_BITS = 8;  // bits 0-7 are the keys "1"-"8"
+
+}  // namespace
+
+DosDate decodeDosDate(std::uint16_t packed) {
+  DosDate date;
+  date.day = packed & 0x1F;
+  date.month = (packed >> 5) & 0x0F;
+  date.year = DOS_YEAR_BASE + (packed >> 9);
+  return date;
+}
+
+bool isValidDate(const DosDate& date) {
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= daysInMonth(date.year, date.month);
+}
+
+// Counts days from 1 March of year 0 in eras of 400 years, so leap days
+// fall at the end of each counted year.
+std::int64_t daysFromCivil(std::int64_t year, std::int64_t month,
+                           std::int64_t day) {
+  // Fold any month into 1-12 first.
+  const std::int64_t monthIndex = month - 1;
+  const std::int64_t yearShift =
+      monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12;
+  year += yearShift;
+  month = monthIndex - 12 * yearShift + 1;
+
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear =
+      (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra =
+      yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
+                   std::string_view areaCode)
+    : stream_(fileName, std::ios::in | std::ios::binary),
+      countryCode_(countryCode.substr(0, DIAL_CODE_MAX)),
+      areaCode_(areaCode.substr(0, DIAL_CODE_MAX)) {}
+
+bool UserFile::isOpen() const { return !stream_.fail(); }
+
+bool UserFile::nextRecord() {
+  if (blockFill_ - blockUsed_ < USER_RECORD_SIZE) {
+    // The block is used up; a remainder shorter than a record can only be
+    // the short last piece of the file, which is never examined.
+    if (stream_.fail()) return false;
+    if (block_.empty()) block_.resize(USER_RECORD_SIZE * USER_RECORDS_PER_READ);
+    stream_.read(reinterpret_cast<char*>(block_.data()),
+                 static_cast<std::streamsize>(block_.size()));
+    blockFill_ = static_cast<std::size_t>(stream_.gcount());
+    blockUsed_ = 0;
+    if (blockFill_ < USER_RECORD_SIZE) return false;
+  }
+  current_ = block_.data() + blockUsed_;
+  blockUsed_ += USER_RECORD_SIZE;
+  return true;
+}
+
+bool UserFile::phoneMatches(std::string_view key) const {
+  if (key.empty()) return false;
+  // The digits of the phone field, in order.
+  char digits[USER_PHONE_SIZE];
+  std::size_t count = 0;
+  for (char c : fieldText(current_, USER_PHONE_OFFSET, USER_PHONE_SIZE)) {
+    if (c >= '0' && c <= '9') digits[count++] = c;
+  }
+  // Without a leading home country code, then a leading home area code. An
+  // empty code removes nothing.
+  std::string_view reduced(digits, count);
+  if (!countryCode_.empty() && startsWith(reduced, countryCode_)) {
+    reduced.remove_prefix(countryCode_.size());
+  }
+  if (!areaCode_.empty() && startsWith(reduced, areaCode_)) {
+    reduced.remove_prefix(areaCode_.size());
+  }
+  return startsWith(reduced, key);
+}
+
+void UserFile::selectCurrent() {
+  userName_.assign(fieldText(current_, USER_NAME_OFFSET, USER_NAME_SIZE));
+  userPassword_.assign(
+      fieldText(current_, USER_PASSWORD_OFFSET, USER_PASSWORD_SIZE));
+  passwordIsDigest_ = (current_[USER_FLAGS_OFFSET] & USER_FLAG_DIGEST) != 0;
+  userPrivilege_ = decodeFixed16(current_ + USER_PRIVILEGE_OFFSET);
+  userLastCallDate_ = decodeFixed16(current_ + USER_LAST_CALL_OFFSET);
+  userKeys_ = decodeFixed32(current_ + USER_KEYS_OFFSET);
+}
+
+int UserFile::readNextRecord(std::string_view key) {
+  if (!nextRecord()) return 0;
+  ++recordCounter_;
+  recordMatched_ = phoneMatches(key);
+  if (recordMatched_) {
+    // The count only has to tell none, one and several apart: it stops at
+    // its top instead of wrapping round to zero.
+    if (matchCount_ < std::numeric_limits<std::int16_t>::max()) ++matchCount_;
+    // A later record with the same last-call date wins.
+    if (decodeFixed16(current_ + USER_LAST_CALL_OFFSET) >= userLastCallDate_) {
+      selectCurrent();
+    }
+  }
+  return 1;
+}
+
+std::string UserFile::currentName() const {
+  if (current_ == nullptr) return {};
+  return std::string(fieldText(current_, USER_NAME_OFFSET, USER_NAME_SIZE));
+}
+
+std::string UserFile::currentCity() const {
+  if (current_ == nullptr) return {};
+  return std::string(fieldText(current_, USER_CITY_OFFSET, USER_CITY_SIZE));
+}
+
+bool UserFile::holdsKeys(std::string_view toggle) {
+  keyLetters_.clear();
+  for (int bit = KEY_BITS - 1; bit >= 0; --bit) {
+    if ((userKeys_ >> bit) & 1U) {
+      keyLetters_.push_back(bit >= DIGIT_KEY_BITS
+                                ? static_cast<char>('A' + (bit - DIGIT_KEY_BITS))
+                                : static_cast<char>('1' + bit));
+    }
+  }
+  keysHeld_ = std::all_of(toggle.begin(), toggle.end(), [this](char key) {
+    return keyLetters_.find(key) != std::string::npos;
+  });
+  return keysHeld_;
+}
+
+std::int32_t UserFile::lastCallAge(const std::tm& today) {
+  const DosDate last = decodeDosDate(static_cast<std::uint16_t>(userLastCallDate_));
+  if (!isValidDate(last)) {
+    lastCallAge_ = INVALID_DATE_AGE;
+  } else {
+    lastCallAge_ = static_cast<std::int32_t>(
+        daysFromCivil(today.tm_year + 1900LL, today.tm_mon + 1LL, today.tm_mday) -
+        daysFromCivil(last.year, last.month, last.day));
+  }
+  return lastCallAge_;
+}
+
 }  // namespace vantry

@@ -1,7 +1,8 @@
 // UserFile: reads the Maximus user file (460-byte little-endian records) to
 // find the accounts whose phone number matches the caller, selects the one
 // that called most recently, and reports its name, password, keys,
-// privilege and last-call age. The file stays open until the run ends.
+// privilege and last-call age. The file stays open until the run ends; the
+// records are read ahead in large blocks into one buffer the object owns.
 #ifndef VANTRY_USERS_USER_FILE_H_
 #define VANTRY_USERS_USER_FILE_H_
 
@@ -18,22 +19,63 @@ namespace vantry {
 inline constexpr std::size_t USER_RECORD_SIZE = 460;
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
 
+// Where the fields this program reads stand in a record, and their sizes.
+inline constexpr std::size_t USER_NAME_OFFSET = 0;
+inline constexpr std::size_t USER_NAME_SIZE = 36;
+inline constexpr std::size_t USER_CITY_OFFSET = 36;
+inline constexpr std::size_t USER_CITY_SIZE = 36;
+inline constexpr std::size_t USER_PHONE_OFFSET = 93;
+inline constexpr std::size_t USER_PHONE_SIZE = 15;
+inline constexpr std::size_t USER_PASSWORD_OFFSET = 112;
+inline constexpr std::size_t USER_PASSWORD_SIZE = 16;
+inline constexpr std::size_t USER_FLAGS_OFFSET = 135;
+inline constexpr unsigned char USER_FLAG_DIGEST = 0x40;  // password is a digest
+inline constexpr std::size_t USER_LAST_CALL_OFFSET = 192;
+inline constexpr std::size_t USER_KEYS_OFFSET = 196;
+inline constexpr std::size_t USER_PRIVILEGE_OFFSET = 404;
+
+// How many records one read of the file fetches.
+inline constexpr std::size_t USER_RECORDS_PER_READ = 1024;
+
+// The date fields of a DOS (FAT) date: bits 0-4 day, 5-8 month, 9-15 years
+// since 1980.
+struct DosDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+DosDate decodeDosDate(std::uint16_t packed);
+
+// True when `date` names a day of the calendar (month 1-12, day within its
+// month, leap years counted).
+bool isValidDate(const DosDate& date);
+
+// Days since 1 January 1970 of a proleptic Gregorian date (any month value:
+// months outside 1-12 roll into the neighbouring years).
+std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
+
 class UserFile {
  public:
+  // Opens `fileName` for binary reading; a failed open shows in isOpen().
   UserFile(const std::string& fileName, std::string_view countryCode,
            std::string_view areaCode);
 
+  UserFile(const UserFile&) = delete;
+  UserFile& operator=(const UserFile&) = delete;
+
+  // True while the stream has neither failed nor gone bad.
   bool isOpen() const;
 
   // Reads and examines the next whole record against `key` (the caller's
-  // local number). Returns 1 when a record was examined, 0 at the end.
+  // local number). Returns 1 when a record was examined, 0 at the end (a
+  // short last piece of the file is never examined).
   int readNextRecord(std::string_view key);
 
   bool recordMatched() const { return recordMatched_; }
   std::int32_t recordCounter() const { return recordCounter_; }
   std::int16_t matchCount() const { return matchCount_; }
 
-  // Fields of the record just read.
+  // Fields of the record just read ("" before the first record).
   std::string currentName() const;
   std::string currentCity() const;
 
@@ -41,22 +83,33 @@ class UserFile {
   const std::string& userName() const { return userName_; }
   const std::string& userPassword() const { return userPassword_; }
   std::uint16_t userPrivilege() const { return userPrivilege_; }
+  std::uint32_t userLastCallDate() const { return userLastCallDate_; }
+  std::uint32_t userKeys() const { return userKeys_; }
   // True when the selected user's password is stored as a digest.
   bool passwordIsDigest() const { return passwordIsDigest_; }
   const std::string& keyLetters() const { return keyLetters_; }
+  bool keysHeld() const { return keysHeld_; }
 
   // Builds the key letters and tells whether the user holds every key in
   // `toggle` (an empty toggle is held by everyone).
+  // Example: keys 1, 3 and A give the letters "A31".
   bool holdsKeys(std::string_view toggle);
 
   // Days from the selected user's last call to `today` (local time); an
-  // invalid date gives INVALID_DATE_AGE.
+  // invalid date gives INVALID_DATE_AGE, a date after today a negative age.
   std::int32_t lastCallAge(const std::tm& today);
   std::int32_t lastCallAgeValue() const { return lastCallAge_; }
 
   static constexpr std::int32_t INVALID_DATE_AGE = 65535;
 
  private:
+  // Makes the next whole record current; false when none is left.
+  bool nextRecord();
+  // True when the current record's phone, reduced like a caller's number,
+  // begins with `key`.
+  bool phoneMatches(std::string_view key) const;
+  void selectCurrent();
+
   std::ifstream stream_;
   std::int32_t recordCounter_ = 0;
   bool recordMatched_ = false;
