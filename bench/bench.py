@@ -1,0 +1,355 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of vantryp, driven by bench/run.
+
+Writes the fixtures of a large board and of a typical one into a scratch
+directory, times vantryp against reference processes (median wall time of
+many interleaved runs, after a warm-up that fills the page cache), counts
+instructions per user-file record with callgrind, and prints the ratios next
+to their goals. Exits 1 when a goal is missed, 2 when a run does not do
+what the figures assume (the caller must be matched in the user file).
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RECORD_SIZE = 460
+HOME_COUNTRY = "1"
+HOME_AREA = "416"
+CALLER_NUMBER = "416-555-1234"
+CALLER_FROM_END = 10          # the caller's account, counted from the end
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun",
+          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+GIB = 1 << 30
+
+BIG_USERS = 100_000
+BIG_PHONE_LIST = 10_000
+TYPICAL_USERS = 1_000
+TYPICAL_PHONE_LIST = 100
+CALLGRIND_USERS = 20_000      # D compares N with 2N records
+
+GOAL_A = 1.5
+GOAL_B = 1.1
+
+
+# ---------------------------------------------------------------- fixtures
+
+def account_phone(index):
+    """The phone of an ordinary account, written the ways sysops write them;
+    none of them reduces to the caller's number."""
+    exchange = 200 + index // 10_000 % 700
+    subscriber = index % 10_000
+    form = index % 4
+    if form == 0:
+        return "(905) %03d-%04d" % (exchange, subscriber)
+    if form == 1:
+        return "1-905-%03d-%04d" % (exchange, subscriber)
+    if form == 2:
+        return "416-%03d-%04d" % (exchange + 100, subscriber)
+    return "%03d.%04d" % (exchange + 100, subscriber)
+
+
+def dos_date(tm):
+    return ((tm.tm_year - 1980) << 9) | (tm.tm_mon << 5) | tm.tm_mday
+
+
+def put(record, at, size, text):
+    data = text.encode("latin-1")[:size]
+    record[at:at + len(data)] = data
+
+
+def user_record(name, phone, password, last_call, keys, privilege):
+    record = bytearray(RECORD_SIZE)
+    put(record, 0, 36, name)
+    put(record, 36, 36, "Toronto, ON")
+    put(record, 93, 15, phone)
+    put(record, 112, 16, password)
+    record[192:194] = (last_call & 0xFFFF).to_bytes(2, "little")
+    record[196:200] = keys.to_bytes(4, "little")
+    record[404:406] = privilege.to_bytes(2, "little")
+    return bytes(record)
+
+
+def write_user_file(path, records):
+    today = dos_date(time.localtime())
+    caller = max(records - CALLER_FROM_END, 0)
+    with open(path, "wb") as out:
+        chunk = []
+        for i in range(records):
+            if i == caller:
+                chunk.append(user_record("John Smith", CALLER_NUMBER, "Secret",
+                                         today, 0x105, 20))
+            else:
+                chunk.append(user_record("User %d" % i, account_phone(i),
+                                         "Secret%d" % (i % 97),
+                                         today - i % 300, 0x105, 20))
+            if len(chunk) == 4096:
+                out.write(b"".join(chunk))
+                chunk = []
+        out.write(b"".join(chunk))
+
+
+def write_phone_list(path, entries):
+    lines = ["; Known callers of the board"]
+    for i in range(entries - 1):
+        marker = "-" if i % 25 == 24 else "+"
+        lines.append("%s %s %s   ; account %d"
+                     % (marker, account_phone(i), account_phone(i + 500_000), i))
+    lines.append("+ %s 905-555-9999   ; John Smith" % CALLER_NUMBER)
+    with open(path, "wb") as out:
+        out.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+
+
+def stamp(tm):
+    return " %02d %s %02d:%02d:%02d BINK " % (
+        tm.tm_mday, MONTHS[tm.tm_mon - 1], tm.tm_hour, tm.tm_min, tm.tm_sec)
+
+
+def caller_block(tm):
+    s = stamp(tm)
+    lines = [":" + s + "RING",
+             ":" + s + "DATE = %02d%02d" % (tm.tm_mon, tm.tm_mday),
+             ":" + s + "TIME = %02d%02d" % (tm.tm_hour, tm.tm_min),
+             ":" + s + "NMBR = 4165551234",
+             ":" + s + "NAME = SMITH JOHN",
+             "+" + s + "CONNECT 28800/ARQ/V34/LAPM/V42BIS",
+             "+" + s + "Human caller, loading BBS"]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def filler_lines(tm, size):
+    """Ordinary mailer lines (sessions, dialling, transfers), `size` bytes
+    or a little less, cut at a line end."""
+    s = stamp(tm)
+    lines = []
+    total = 0
+    i = 0
+    while True:
+        kind = i % 4
+        if kind == 0:
+            line = "+%sSession with 1:249/%d ended, %d bytes in %d files" % (
+                s, i % 997, 1000 + i * 37 % 90000, i % 9)
+        elif kind == 1:
+            line = ":%sDialing 1-905-321-%04d, attempt %d" % (s, i % 10_000, i % 7)
+        elif kind == 2:
+            line = " %sCPS: 3214 (41290 bytes) FILE%04d.ZIP" % (s, i % 10_000)
+        else:
+            line = "#%sEnd of session, %d:%02d online" % (s, i % 60, i % 59)
+        line = (line + "\r\n").encode("ascii")
+        if total + len(line) > size:
+            break
+        lines.append(line)
+        total += len(line)
+        i += 1
+    return b"".join(lines)
+
+
+def write_mailer_log(path, size, block):
+    """About `size` bytes of real mailer lines ending in `block`. A 1 MiB
+    piece is written over and over, so a gibibyte takes a second or two."""
+    tm = time.localtime()
+    body = size - len(block)
+    piece = filler_lines(tm, min(body, 1 << 20))
+    with open(path, "wb") as out:
+        written = 0
+        while written + len(piece) <= body:
+            out.write(piece)
+            written += len(piece)
+        out.write(filler_lines(tm, body - written))
+        out.write(block)
+
+
+def write_config(path, scratch, mailer_log, phone_list, user_file, tag):
+    lines = [
+        "; Benchmark board",
+        "MAILERLOGFILE %s" % mailer_log,
+        "PHONELIST %s" % phone_list,
+        "USER_BBS %s" % user_file,
+        "VANTRYCIDLOG %s/vantry-%s.log" % (scratch, tag),
+        "BATCH %s/LoadBBS-%s.CMD" % (scratch, tag),
+        "OUTPUT %s/CID-%s.DAT" % (scratch, tag),
+        "LOAD_BBS max.exe -p1",
+        "COUNTRY_CODE %s" % HOME_COUNTRY,
+        "AREA_CODE %s" % HOME_AREA,
+        "AUTOLOGIN",
+        "AUTOPASSWORD",
+        "APW_KEYTOGGLE X",
+        "IGNORE_RESTRICTIONS",
+        "NOSOUND",
+    ]
+    with open(path, "w") as out:
+        out.write("\r\n".join(lines) + "\r\n")
+
+
+def make_fixtures(scratch):
+    block = caller_block(time.localtime())
+    f = {}
+    f["users_big"] = os.path.join(scratch, "users-big.bbs")
+    f["users_typical"] = os.path.join(scratch, "users-typical.bbs")
+    f["users_n"] = os.path.join(scratch, "users-n.bbs")
+    f["users_2n"] = os.path.join(scratch, "users-2n.bbs")
+    f["list_big"] = os.path.join(scratch, "phone-big.lst")
+    f["list_typical"] = os.path.join(scratch, "phone-typical.lst")
+    f["log_big"] = os.path.join(scratch, "mailer-1g.log")
+    f["log_small"] = os.path.join(scratch, "mailer-1k.log")
+    write_user_file(f["users_big"], BIG_USERS)
+    write_user_file(f["users_typical"], TYPICAL_USERS)
+    write_user_file(f["users_n"], CALLGRIND_USERS)
+    write_user_file(f["users_2n"], 2 * CALLGRIND_USERS)
+    write_phone_list(f["list_big"], BIG_PHONE_LIST)
+    write_phone_list(f["list_typical"], TYPICAL_PHONE_LIST)
+    write_mailer_log(f["log_big"], GIB, block)
+    write_mailer_log(f["log_small"], 1024, block)
+
+    configs = {
+        # A: the large board: every account and every phone list entry read.
+        "big": (f["log_small"], f["list_big"], f["users_big"]),
+        # B: the typical call against a 1 GiB and a 1 KiB mailer log.
+        "log_big": (f["log_big"], f["list_typical"], f["users_typical"]),
+        "typical": (f["log_small"], f["list_typical"], f["users_typical"]),
+        # D: N and 2N records.
+        "n": (f["log_small"], f["list_typical"], f["users_n"]),
+        "2n": (f["log_small"], f["list_typical"], f["users_2n"]),
+    }
+    for tag, (log, plist, users) in configs.items():
+        f["cfg_" + tag] = os.path.join(scratch, "vantry-%s.cfg" % tag)
+        write_config(f["cfg_" + tag], scratch, log, plist, users, tag)
+    return f
+
+
+# ---------------------------------------------------------------- timing
+
+def spawn_time(argv, devnull):
+    """Wall time of one run of `argv`, from spawn to exit, in seconds."""
+    start = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
+                                       (os.POSIX_SPAWN_DUP2, devnull, 1),
+                                       (os.POSIX_SPAWN_DUP2, devnull, 2)])
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    return elapsed, os.waitstatus_to_exitcode(status)
+
+
+def median_times(commands, runs, warmup=5):
+    """Median wall time of each command; runs are interleaved (one of each
+    in turn) so that the load of a shared machine falls on all alike."""
+    devnull = os.open(os.devnull, os.O_RDWR)
+    samples = {name: [] for name in commands}
+    try:
+        for _ in range(warmup):
+            for argv in commands.values():
+                spawn_time(argv, devnull)
+        for _ in range(runs):
+            for name, argv in commands.items():
+                elapsed, _ = spawn_time(argv, devnull)
+                samples[name].append(elapsed)
+    finally:
+        os.close(devnull)
+    return {name: statistics.median(values) for name, values in samples.items()}
+
+
+def check_run(vantryp, config, scratch):
+    """One run with its output kept: the caller must be identified from the
+    user file (exit code 1, one match line)."""
+    result = subprocess.run([vantryp, "-C" + config], cwd=scratch,
+                            capture_output=True)
+    out = result.stdout.decode("latin-1")
+    matches = out.count(" :Match with John Smith")
+    if result.returncode != 1 or matches != 1:
+        sys.stderr.write("bench: run with %s ended with code %d and %d match lines; "
+                         "expected 1 and 1\n%s%s\n" % (config, result.returncode, matches,
+                                                      out, result.stderr.decode("latin-1")))
+        return False
+    return True
+
+
+def callgrind_instructions(vantryp, config, scratch):
+    out_file = os.path.join(scratch, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file,
+                    vantryp, "-C" + config], cwd=scratch, capture_output=True, check=True)
+    with open(out_file) as data:
+        for line in data:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    raise RuntimeError("no instruction total in " + out_file)
+
+
+def have(program):
+    return any(os.access(os.path.join(d, program), os.X_OK)
+               for d in os.environ.get("PATH", "").split(os.pathsep))
+
+
+def which(program):
+    for d in os.environ.get("PATH", "").split(os.pathsep):
+        path = os.path.join(d, program)
+        if os.access(path, os.X_OK):
+            return path
+    return program
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: bench.py VANTRYP\n")
+        return 2
+    vantryp = os.path.abspath(sys.argv[1])
+    runs = int(os.environ.get("BENCH_RUNS", "40"))
+    scratch = tempfile.mkdtemp(prefix="vantry-bench-")
+    os.chdir(scratch)
+    try:
+        start = time.perf_counter()
+        f = make_fixtures(scratch)
+        print("fixtures written in %.1f s to %s" % (time.perf_counter() - start, scratch))
+        for tag in ("big", "log_big", "typical", "n", "2n"):
+            if not check_run(vantryp, f["cfg_" + tag], scratch):
+                return 2
+
+        cat = which("cat")
+        true = which("true")
+        v = lambda tag: [vantryp, "-C" + f["cfg_" + tag]]
+
+        a = median_times({"vantryp": v("big"), "cat": [cat, f["users_big"]]}, runs)
+        b = median_times({"big": v("log_big"), "small": v("typical")}, runs * 3)
+        c = median_times({"vantryp": v("typical"), "true": [true]}, runs * 3)
+        ratio_a = a["vantryp"] / a["cat"]
+        ratio_b = b["big"] / b["small"]
+        ratio_c = c["vantryp"] / c["true"]
+
+        if have("valgrind"):
+            low = callgrind_instructions(vantryp, f["cfg_n"], scratch)
+            high = callgrind_instructions(vantryp, f["cfg_2n"], scratch)
+            figure_d = "%.1f" % ((high - low) / CALLGRIND_USERS)
+        else:
+            figure_d = "n/a (valgrind not installed)"
+
+        ms = lambda s: "%.2f ms" % (s * 1000)
+        print()
+        print("  figure                                         ratio   goal    medians")
+        print("  A  vantryp, %d users / cat of the user file   %5.2f   <= %.1f  %s / %s"
+              % (BIG_USERS, ratio_a, GOAL_A, ms(a["vantryp"]), ms(a["cat"])))
+        print("  B  vantryp, 1 GiB log / 1 KiB log              %5.2f   <= %.1f  %s / %s"
+              % (ratio_b, GOAL_B, ms(b["big"]), ms(b["small"])))
+        print("  C  vantryp, typical call / /bin/true          %5.2f   report %s / %s"
+              % (ratio_c, ms(c["vantryp"]), ms(c["true"])))
+        print("  D  instructions per user-file record          %5s   report (callgrind, %d vs %d records)"
+              % (figure_d, CALLGRIND_USERS, 2 * CALLGRIND_USERS))
+        print()
+        missed = [name for name, ratio, goal in (("A", ratio_a, GOAL_A), ("B", ratio_b, GOAL_B))
+                  if ratio > goal]
+        if missed:
+            print("goal missed: " + ", ".join(missed))
+            return 1
+        print("goals A and B met")
+        return 0
+    finally:
+        if os.environ.get("BENCH_KEEP"):
+            print("fixtures kept in " + scratch)
+        else:
+            subprocess.run(["rm", "-rf", scratch])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
