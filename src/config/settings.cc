@@ -1,9 +1,286 @@
-// PLACEHOLDER: replaced by the configuration reader.
 #include "config/settings.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "platform/text_file.h"
+#include "text/text.h"
+
 namespace vantry {
+namespace {
+
+// The keys of the configuration file; the order of this enumeration is the
+// order of CONFIG_KEYS below.
+enum ConfigKey : std::size_t {
+  VantryCidLog,
+  PhoneList,
+  MailerLogFile,
+  UserBbs,
+  LoadBbs,
+  Batch,
+  Output,
+  BbsNumber,
+  OkValidation,
+  ReadFrom,
+  MaxBack,
+  CountryCode,
+  AreaCode,
+  AllowPrivate,
+  AutoLogin,
+  AutoPassword,
+  AutoSetTime,
+  ApwKeyToggle,
+  ForceList,
+  ForceUserBbs,
+  NoSysopLogin,
+  NoSound,
+  LastCallAge,
+  LogLevel,
+  MailerDif,
+  CidDifLow,
+  CidDifHigh,
+  IgnoreRestrictions,
+  KeyCount
+};
+static_assert(KeyCount == CONFIG_KEY_COUNT);
+
+constexpr std::array<std::string_view, CONFIG_KEY_COUNT> CONFIG_KEYS = {
+    "VANTRYCIDLOG", "PHONELIST",     "MAILERLOGFILE", "USER_BBS",
+    "LOAD_BBS",     "BATCH",         "OUTPUT",        "BBSNUMBER",
+    "OK_VALIDATION", "READFROM",     "MAX_BACK",      "COUNTRY_CODE",
+    "AREA_CODE",    "ALLOW_PRIVATE", "AUTOLOGIN",     "AUTOPASSWORD",
+    "AUTOSETTIME",  "APW_KEYTOGGLE", "FORCELIST",     "FORCEUSERBBS",
+    "NOSYSOPLOGIN", "NOSOUND",       "LASTCALL_AGE",  "LOGLEVEL",
+    "MAILER_DIF",   "CID_DIF_LOW",   "CID_DIF_HIGH",  "IGNORE_RESTRICTIONS"};
+
+// Position of an upper-case key in CONFIG_KEYS, or KeyCount.
+std::size_t findKey(std::string_view key) {
+  for (std::size_t i = 0; i < CONFIG_KEYS.size(); ++i) {
+    if (CONFIG_KEYS[i] == key) return i;
+  }
+  return KeyCount;
+}
+
+std::string cut(std::string_view text, std::size_t limit) {
+  return std::string(text.substr(0, limit));
+}
+
+// Decimal conversion of the leading part of `text`: white space, an optional
+// sign, digits; no digits give 0. A number beyond the 32-bit range stops at
+// the nearest limit, as the 32-bit run-time's conversion does.
+std::int32_t leadingInteger(std::string_view text) {
+  constexpr std::int64_t CEILING = std::int64_t{1} << 31;
+  std::size_t pos = 0;
+  while (pos < text.size() && isWhite(text[pos])) ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  std::int64_t magnitude = 0;
+  for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+    magnitude = magnitude * 10 + (text[pos] - '0');
+    if (magnitude > CEILING) magnitude = CEILING;
+  }
+  std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    value = std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// The low 16 bits of `value`, read as a signed number.
+std::int16_t low16(std::int64_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+// Magnitude of the decimal real number that leads `text` (white space, sign,
+// digits with an optional point and exponent); no number gives 0. Only
+// decimal notation counts: "inf", "nan" and hexadecimal forms give 0.
+float leadingRealMagnitude(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && isWhite(text[pos])) ++pos;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  const std::size_t start = pos;
+
+  // The decimal order of the leading digit, kept to tell an overflow from
+  // an underflow when the number lies outside a double's range.
+  std::int64_t order = 0;
+  bool seenNonZero = false;
+  std::size_t digits = 0;
+  for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
+    if (text[pos] != '0') seenNonZero = true;
+    if (seenNonZero) ++order;
+  }
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
+      if (text[pos] != '0') seenNonZero = true;
+      if (!seenNonZero) --order;
+    }
+  }
+  if (digits == 0) return 0.0f;
+  std::size_t end = pos;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    std::size_t exp = pos + 1;
+    bool negativeExponent = false;
+    if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) {
+      negativeExponent = text[exp] == '-';
+      ++exp;
+    }
+    std::int64_t exponent = 0;
+    std::size_t expDigits = 0;
+    for (; exp < text.size() && isDigit(text[exp]); ++exp, ++expDigits) {
+      exponent = exponent * 10 + (text[exp] - '0');
+      if (exponent > 100000) exponent = 100000;
+    }
+    if (expDigits > 0) {
+      end = exp;
+      order += negativeExponent ? -exponent : exponent;
+    }
+  }
+
+  double value = 0.0;
+  auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end,
+                                      value, std::chars_format::general);
+  (void)ptr;
+  if (error == std::errc::result_out_of_range) {
+    value = order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (error != std::errc()) {
+    value = 0.0;
+  }
+  // Values from FLT_MAX plus half a unit on round to infinity.
+  if (value >= 0x1.ffffffp+127) return std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
 Settings::Settings() = default;
-int Settings::parseCommandLine(int, const char* const*, std::ostream&) { return 1; }
-bool Settings::configFileReadable() const { return false; }
-int Settings::readConfigFile(std::ostream&) { return 0; }
-int Settings::applyConfigLine(std::string_view) { return 1; }
+
+const std::array<std::string_view, CONFIG_KEY_COUNT>& Settings::configKeys() {
+  return CONFIG_KEYS;
+}
+
+std::int32_t Settings::keyLine(std::string_view key) const {
+  std::size_t index = findKey(upperCopy(key));
+  return index == KeyCount ? -1 : keyLines_[index];
+}
+
+int Settings::parseCommandLine(int argc, const char* const* argv,
+                               std::ostream& out) {
+  if (argv == nullptr) return 1;
+  for (scanCounter_ = 1; scanCounter_ < argc; ++scanCounter_) {
+    const char* raw = argv[scanCounter_];
+    if (raw == nullptr) continue;
+    std::string_view argument(raw);
+    argument = argument.substr(0, ARGUMENT_MAX);
+    if (argument.size() < 2 || (argument[0] != '-' && argument[0] != '/')) {
+      continue;
+    }
+    // Only the switch letter is case-insensitive; a file name after "-C"
+    // keeps its case, as the file systems we run on tell cases apart.
+    switch (upperCopy(argument.substr(1, 1))[0]) {
+      case '?':
+      case 'H':
+        return 0;
+      case 'C':
+        configFileName_ = cut(argument.substr(2), FILE_NAME_MAX);
+        break;
+      case 'V':
+        verifyMode_ = true;
+        break;
+      case 'D':
+        debugMode_ = true;
+        break;
+      default:
+        out << "What?!?\n\n";
+        return 0;
+    }
+  }
+  return 1;
+}
+
+bool Settings::configFileReadable() const {
+  std::error_code error;
+  if (std::filesystem::is_directory(configFileName_, error)) return false;
+  std::ifstream file(configFileName_, std::ios::binary);
+  return file.is_open();
+}
+
+int Settings::readConfigFile(std::ostream& out) {
+  if (configFileName_.empty()) return 0;
+  std::ifstream file(configFileName_, std::ios::binary);
+  if (!file.is_open()) return 0;
+
+  scanCounter_ = 0;
+  std::string line;
+  // A line over the limit ends the reading silently, the settings read so
+  // far standing.
+  while (readLine(file, line, CONFIG_LINE_MAX) == LineRead::Ok) {
+    ++scanCounter_;
+    if (applyConfigLine(line) == 0) {
+      out << alertPrefix_ + "  *WARNING: Unknown token in config file (line " +
+                 std::to_string(scanCounter_) + "): \"" +
+                 unknownKeys_.back().key + "\"\n";
+    }
+  }
+  return 1;
+}
+
+int Settings::applyConfigLine(std::string_view line) {
+  std::string key;
+  std::string value;
+  splitWord(stripComment(line), key, value, CONFIG_KEY_LIMIT,
+            CONFIG_VALUE_LIMIT);
+  upperInPlace(key);
+  if (key.empty()) return 1;
+
+  const std::size_t index = findKey(key);
+  switch (index) {
+    case VantryCidLog: logFile_ = cut(value, FILE_NAME_MAX); break;
+    case PhoneList: phoneList_ = cut(value, FILE_NAME_MAX); break;
+    case MailerLogFile: mailerLogFile_ = cut(value, FILE_NAME_MAX); break;
+    case UserBbs: userBbs_ = cut(value, FILE_NAME_MAX); break;
+    case LoadBbs: loadBbs_ = cut(value, FILE_NAME_MAX); break;
+    case Batch: batchFile_ = cut(value, FILE_NAME_MAX); break;
+    case Output: outputFile_ = cut(value, FILE_NAME_MAX); break;
+    case BbsNumber: bbsNumberFile_ = cut(value, FILE_NAME_MAX); break;
+    case OkValidation: okValidation_ = cut(value, FILE_NAME_MAX); break;
+    case ReadFrom: readFrom_ = leadingInteger(value); break;
+    case MaxBack: maxBack_ = leadingInteger(value); break;
+    case CountryCode: countryCode_ = cut(value, DIAL_CODE_MAX); break;
+    case AreaCode: areaCode_ = cut(value, DIAL_CODE_MAX); break;
+    case AllowPrivate: allowPrivate_ = true; break;
+    case AutoLogin: autoLogin_ = true; break;
+    case AutoPassword: autoPassword_ = true; break;
+    case AutoSetTime: autoSetTime_ = true; break;
+    case ApwKeyToggle:
+      apwKeyToggle_ = upperCopy(cut(value, KEY_TOGGLE_MAX));
+      break;
+    case ForceList: forceList_ = true; break;
+    case ForceUserBbs: forceUserBbs_ = true; break;
+    case NoSysopLogin: noSysopLogin_ = true; break;
+    case NoSound: alertPrefix_.clear(); break;
+    case LastCallAge: {
+      const std::int64_t age = leadingInteger(value);
+      lastCallAge_ = low16(age < 0 ? -age : age);
+      break;
+    }
+    case LogLevel: logLevel_ = low16(leadingInteger(value)); break;
+    case MailerDif: mailerDif_ = leadingRealMagnitude(value); break;
+    case CidDifLow: cidDifLow_ = leadingRealMagnitude(value); break;
+    case CidDifHigh: cidDifHigh_ = leadingRealMagnitude(value); break;
+    case IgnoreRestrictions: ignoreRestrictions_ = true; break;
+    default:
+      unknownKeys_.push_back(UnknownKey{key, scanCounter_});
+      return 0;
+  }
+  keyLines_[index] = scanCounter_;
+  return 1;
+}
+
 }  // namespace vantry

@@ -5,11 +5,13 @@
 #ifndef VANTRY_CONFIG_SETTINGS_H_
 #define VANTRY_CONFIG_SETTINGS_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantry {
 
@@ -17,6 +19,10 @@ inline constexpr std::size_t FILE_NAME_MAX = 259;
 inline constexpr std::size_t DIAL_CODE_MAX = 4;
 inline constexpr std::size_t KEY_TOGGLE_MAX = 32;
 inline constexpr std::size_t CONFIG_LINE_MAX = 509;  // a longer line ends the file
+inline constexpr std::int16_t CONFIG_KEY_LIMIT = 30;     // a key keeps 31 characters
+inline constexpr std::int16_t CONFIG_VALUE_LIMIT = 512;  // a value keeps 513
+inline constexpr std::size_t ARGUMENT_MAX = 512;  // characters of a switch examined
+inline constexpr std::size_t CONFIG_KEY_COUNT = 28;
 inline constexpr char DEFAULT_CONFIG_FILE[] = "Vantry.CFG";
 
 class Settings {
@@ -36,7 +42,24 @@ class Settings {
 
   // Interprets one line. Returns 1 for an empty line, a comment or a known
   // key, 0 for an unknown key.
+  // Numbers: the leading decimal part of the value counts; an integer beyond
+  // the 32-bit range stops at the nearest 32-bit limit, then LOGLEVEL keeps
+  // its low 16 bits and LASTCALL_AGE the low 16 bits of its magnitude. A real
+  // too large for a float becomes infinity, one too small becomes 0.
   int applyConfigLine(std::string_view line);
+
+  // Where the values came from, for reports on the configuration.
+  struct UnknownKey {
+    std::string key;  // upper-cased, as the warning shows it
+    std::int32_t line;
+  };
+  // Every key the configuration file accepts, in the order of the key table.
+  static const std::array<std::string_view, CONFIG_KEY_COUNT>& configKeys();
+  // The line of the configuration file that last set `key` (any case): 0
+  // while it holds its default, -1 when `key` is no configuration key.
+  std::int32_t keyLine(std::string_view key) const;
+  // The lines whose key was unknown, in file order.
+  const std::vector<UnknownKey>& unknownKeys() const { return unknownKeys_; }
 
   // The text written before every console alert: one BEL, or empty after
   // NOSOUND.
@@ -110,6 +133,8 @@ class Settings {
   std::int16_t lastCallAge_ = 0;
   bool verifyMode_ = false;
   std::string alertPrefix_ = "\a";
+  std::array<std::int32_t, CONFIG_KEY_COUNT> keyLines_{};
+  std::vector<UnknownKey> unknownKeys_;
 };
 
 }  // namespace vantry
