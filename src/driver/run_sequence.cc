@@ -1,6 +1,6 @@
 #include "driver/run_sequence.h"
 
-#include <sstream>
+#include <string>
 
 #include "capture/caller_id.h"
 #include "capture/capture_phase.h"
@@ -15,18 +15,13 @@
 #include "users/user_file.h"
 
 namespace vantry {
-namespace {
 
-// Step 13: a caller without the auto-password ends at level 2 at best, one
-// without auto-login at level 3 at best.
 void applyFinalRules(const Settings& settings, Verdict& verdict) {
-  if (verdict < AutoLoginNoPassword && !settings.autoPassword()) {
-    verdict = AutoLoginNoPassword;
-  }
-  if (verdict < NoAutoLogin && !settings.autoLogin()) {
-    verdict = NoAutoLogin;
-  }
+  if (!settings.autoPassword()) raiseTo(verdict, AutoLoginNoPassword);
+  if (!settings.autoLogin()) raiseTo(verdict, NoAutoLogin);
 }
+
+namespace {
 
 int normalRun(Settings& settings, ActivityLog& log, std::int16_t debugEcho,
               Platform& platform) {
@@ -49,6 +44,7 @@ int normalRun(Settings& settings, ActivityLog& log, std::int16_t debugEcho,
 
 int runSequence(int argc, const char* const* argv, Console& console,
                 Platform& platform) {
+  // Start-up: defaults, the screen, the command line.
   Settings settings;
   writeBanner(console.err);
   writeAboutBox(console.out);
@@ -58,34 +54,36 @@ int runSequence(int argc, const char* const* argv, Console& console,
     return 0;
   }
 
+  // The configuration file. NOSOUND cannot have been read yet, so this
+  // alert always rings.
+  const std::string& configName = settings.configFileName();
   if (!settings.configFileReadable()) {
-    console.err << '\n'
-                << console.alertPrefix << " !ERROR: Could not access configfile \""
-                << settings.configFileName() << "\"" << '\n';
+    console.err << "\n" + std::string(BEL_PREFIX) +
+                       " !ERROR: Could not access configfile \"" + configName +
+                       "\"\n";
     return 0;
   }
   if (settings.debugMode()) {
-    console.out << '\n'
-                << " #Reading configfile \"" << settings.configFileName() << "\""
-                << '\n';
+    console.out << "\n #Reading configfile \"" + configName + "\"\n";
   }
   settings.readConfigFile(console.out);
   if (!settings.debugMode()) console.out << '\n';
   console.alertPrefix = settings.alertPrefix();
 
+  // The activity log. A run without VANTRYCIDLOG has no log and no warning.
   ActivityLog log(settings.logFile(), settings.logLevel(), LOG_TAG, console,
                   platform);
   if (!settings.logFile().empty() && !log.isOpen()) {
-    console.err << console.alertPrefix
-                << " *WARNING: Could not access VANTRYP logfile "
-                << settings.logFile() << '\n';
+    console.err << console.alertPrefix +
+                       " *WARNING: Could not access VANTRYP logfile " +
+                       settings.logFile() + "\n";
   }
   log.write(BEGIN_LINE, EchoNone);
 
   const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
-  int code = settings.verifyMode()
-                 ? verify(settings, log, debugEcho)
-                 : normalRun(settings, log, debugEcho, platform);
+  const int code = settings.verifyMode()
+                       ? verify(settings, log, debugEcho)
+                       : normalRun(settings, log, debugEcho, platform);
 
   log.write(END_LINE, EchoNone);
   log.write("_", EchoNone);

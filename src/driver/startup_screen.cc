@@ -1,6 +1,6 @@
 #include "driver/startup_screen.h"
 
-#include <iomanip>
+#include <cstddef>
 #include <string_view>
 
 #include "text/text.h"
@@ -16,16 +16,46 @@ constexpr char kVertical = '\xBA';
 constexpr char kSeparator = '\xB3';
 constexpr char kBottomLeft = '\xC8';
 constexpr char kBottomRight = '\xBC';
-constexpr int kInnerWidth = 70;
 
-// The two free-text lines of the about box, 30 columns each.
+// The box: a margin, then a frame around three cells.
+constexpr std::size_t kMargin = 4;
+constexpr std::size_t kTitleCell = 25;
+constexpr std::size_t kVersionCell = 13;
+constexpr std::size_t kFreeTextCell = 30;
+constexpr std::size_t kInnerWidth = kTitleCell + 1 + kVersionCell + 1 + kFreeTextCell;
+static_assert(kMargin + 1 + kInnerWidth + 1 == ABOUT_BOX_WIDTH);
+
+// The two free-text lines of the right-hand cell.
 constexpr std::string_view kAboutLine1 = "Caller ID screening for BBSes";
-constexpr std::string_view kAboutLine2 = "Linux build, C++20";
+constexpr std::string_view kAboutLine2 = "Built for Linux with C++20";
+static_assert(kAboutLine1.size() <= kFreeTextCell);
+static_assert(kAboutLine2.size() <= kFreeTextCell);
 
 std::string padTo(std::string_view text, std::size_t width) {
   std::string result(text);
   if (result.size() < width) result.append(width - result.size(), ' ');
   return result;
+}
+
+std::string rightAligned(std::string_view text, std::size_t width) {
+  std::string result(text.size() < width ? width - text.size() : 0, ' ');
+  return result.append(text);
+}
+
+std::string centred(std::string_view text, std::size_t width) {
+  return centerText(text, 1, static_cast<int>(width));
+}
+
+std::string frameLine(char left, char right) {
+  return std::string(kMargin, ' ') + left +
+         std::string(kInnerWidth, kHorizontal) + right;
+}
+
+std::string cellLine(std::string_view title, std::string_view version,
+                     std::string_view freeText) {
+  return std::string(kMargin, ' ') + kVertical + centred(title, kTitleCell) +
+         kSeparator + std::string(version) + kSeparator +
+         padTo(freeText, kFreeTextCell) + kVertical;
 }
 
 std::string toolChain() {
@@ -51,33 +81,26 @@ std::string buildDate() {
 std::string buildTime() { return __TIME__; }
 
 void writeBanner(std::ostream& err) {
-  err << '\n' << "Vantry-CID/2 - BBS-CID Interface Version 1.01" << '\n';
+  err << "\nVantry-CID/2 - BBS-CID Interface Version 1.01\n";
 }
 
 void writeAboutBox(std::ostream& out) {
-  const std::string margin(4, ' ');
-  out << '\n';
-  out << margin << kTopLeft << std::string(kInnerWidth, kHorizontal)
-      << kTopRight << '\n';
-  out << margin << kVertical << centerText("Vantry-CID/2", 1, 25) << kSeparator
-      << centerText("Ver 1.01", 1, 13) << kSeparator << padTo(kAboutLine1, 30)
-      << kVertical << '\n';
-  out << margin << kVertical << centerText("BBS-CID Interface", 1, 25)
-      << kSeparator << ' ' << buildDate() << ' ' << kSeparator
-      << padTo(kAboutLine2, 30) << kVertical << '\n';
-  out << margin << kBottomLeft << std::string(kInnerWidth, kHorizontal)
-      << kBottomRight << '\n';
-  out << '\n';
+  out << "\n" + frameLine(kTopLeft, kTopRight) + "\n" +
+             cellLine("Vantry-CID/2", centred("Ver 1.01", kVersionCell),
+                      kAboutLine1) +
+             "\n" +
+             cellLine("BBS-CID Interface", " " + buildDate() + " ",
+                      kAboutLine2) +
+             "\n" + frameLine(kBottomLeft, kBottomRight) + "\n\n";
 }
 
 void writeUsage(std::ostream& out) {
-  out << "VCID v.1.01 compiled on " << buildDate() << " at " << buildTime()
-      << " under " << toolChain() << '\n';
-  out << '\n';
-  out << "Usage: " << std::setw(8) << "VANTRYP"
-      << " [-Cconfigfile] (BBS-CID Interface Config)" << '\n';
-  out << "                [-V]           (Verify mode)" << '\n';
-  out << "                [-D]           (Debug mode)" << '\n';
+  out << "VCID v.1.01 compiled on " + buildDate() + " at " + buildTime() +
+             " under " + toolChain() + "\n\n" +
+             "Usage: " + rightAligned("VANTRYP", USAGE_NAME_WIDTH) +
+             " [-Cconfigfile] (BBS-CID Interface Config)\n" +
+             "                [-V]           (Verify mode)\n" +
+             "                [-D]           (Debug mode)\n";
 }
 
 }  // namespace vantry
