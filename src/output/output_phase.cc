@@ -1,5 +1,124 @@
-// PLACEHOLDER: replaced by the output files.
 #include "output/output_phase.h"
+
+#include <string>
+
+#include "output/batch_file.h"
+#include "output/output_file.h"
+#include "phone/phone_number.h"
+#include "platform/platform.h"
+#include "platform/text_file.h"
+
 namespace vantry {
-void outputPhase(const Settings&, ActivityLog&, std::int16_t, const UserFile&, const CallerId&, Verdict&) {}
+namespace {
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string dataFileError(const std::string& name) {
+  return "!ERROR: Could not modify CID datafile " + quoted(name);
+}
+
+std::string batchFileError(const std::string& name) {
+  return "!ERROR: BBS batch file " + quoted(name) + " could not be modified";
+}
+
+// A file that failed to open, or whose writing or closing failed: the error
+// is logged and an old or half-written regular file at the path goes, so
+// that neither the mailer nor a later verification takes it for this call.
+void reportFailedOutput(ActivityLog& log, const std::string& error,
+                        const std::string& name) {
+  log.write(error, EchoAlert);
+  removeStaleOutput(log.platform(), name);
+}
+
+// The batch file is run by the command processor: a name or password that
+// would end the quoted keystroke argument, be expanded, or break the line
+// is never written. Only the keystrokes that would be written are checked.
+void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
+                                 Verdict& verdict) {
+  if (verdict != AutoLoginAutoPassword && verdict != AutoLoginNoPassword) {
+    return;
+  }
+  if (!typableInBatch(userFile.userName())) {
+    raiseTo(verdict, NoAutoLogin);
+    log.write("*WARNING: User name cannot be typed safely; auto-login withheld",
+              EchoAlert);
+    return;
+  }
+  if (verdict != AutoLoginAutoPassword) return;
+  if (userFile.passwordIsDigest()) {
+    // Typing the digest could never log anyone in.
+    raiseTo(verdict, AutoLoginNoPassword);
+    log.write(
+        "*WARNING: Password is stored as a digest; auto-password withheld",
+        EchoAlert);
+  } else if (!typableInBatch(userFile.userPassword())) {
+    raiseTo(verdict, AutoLoginNoPassword);
+    log.write("*WARNING: Password cannot be typed safely; auto-password withheld",
+              EchoAlert);
+  }
+}
+
+}  // namespace
+
+void outputPhase(const Settings& settings, ActivityLog& log,
+                 std::int16_t debugEcho, const UserFile& userFile,
+                 const CallerId& callerId, Verdict& verdict) {
+  withholdUntypableKeystrokes(log, userFile, verdict);
+
+  const std::string& dataName = settings.outputFile();
+  OutputFile dataFile;
+  if (dataFile.open(dataName, FileAccess::Default)) {
+    log.write("#Writing CID datafile " + quoted(dataName), debugEcho);
+  } else {
+    reportFailedOutput(log, dataFileError(dataName), dataName);
+  }
+
+  // The batch file may carry a password: when it is created here, only its
+  // owner may read it.
+  const std::string& batchName = settings.batchFile();
+  OutputFile batchFile;
+  if (batchFile.open(batchName, FileAccess::OwnerOnly)) {
+    log.write("#Writing BBS batch file " + quoted(batchName), debugEcho);
+  } else {
+    reportFailedOutput(log, batchFileError(batchName), batchName);
+  }
+
+  batchFile.writeLine(BATCH_FIRST_LINE);
+  batchFile.writeLine(batchStampLine(localTime(log.platform().now())));
+
+  if (verdict == UnknownCaller && settings.forceUserBbs() &&
+      !settings.userBbs().empty()) {
+    verdict = HangUp;
+    log.write("*Dropping carrier on caller not in BBS userfile", EchoAlert);
+  }
+
+  if (verdict == HangUp) {
+    batchFile.writeLine(BATCH_HANGUP_LINE_1);
+    batchFile.writeLine(BATCH_HANGUP_LINE_2);
+  } else {
+    batchFile.write(BATCH_COMMAND_INDENT);
+    batchFile.write(settings.loadBbs());
+  }
+
+  if (dataFile.isOpen()) {
+    dataFile.writeLine(displayNumber(callerId.matchedNumber, callerId.kind));
+    if (!dataFile.close()) {
+      reportFailedOutput(log, dataFileError(dataName), dataName);
+    }
+  }
+
+  log.write("+" + userFile.userName() + std::string(modeText(verdict)),
+            EchoOut);
+
+  if (verdict != HangUp) {
+    const std::string argument = keystrokeArgument(
+        verdict, userFile.userName(), userFile.userPassword());
+    if (!argument.empty()) batchFile.write(" " + argument);
+    batchFile.write(LINE_END);
+  }
+  if (batchFile.isOpen() && !batchFile.close()) {
+    reportFailedOutput(log, batchFileError(batchName), batchName);
+  }
+}
+
 }  // namespace vantry

@@ -1,0 +1,79 @@
+#include "output/batch_file.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/fake_platform.h"
+
+namespace vantry {
+namespace {
+
+using testing::ScopedTimeZone;
+using testing::localCalendarTime;
+
+TEST(BatchFileTextTest, StampLineUsesEnglishMonthsAndTwoDigitYear) {
+  ScopedTimeZone tz("UTC0");
+  // A machine locale with other month names must not reach the stamp.
+  const char* old = std::setlocale(LC_TIME, nullptr);
+  const std::string oldLocale = old ? old : "C";
+  std::setlocale(LC_TIME, "de_DE.UTF-8");
+  EXPECT_EQ(batchStampLine(localTime(localCalendarTime(1996, 4, 2, 12, 31, 31))),
+            " ECHO --- Vantry-CID/2 Ver 1.01, 02 Apr 96 at 12:31:31");
+  EXPECT_EQ(batchStampLine(localTime(localCalendarTime(2031, 12, 9, 7, 5, 0))),
+            " ECHO --- Vantry-CID/2 Ver 1.01, 09 Dec 31 at 07:05:00");
+  std::setlocale(LC_TIME, oldLocale.c_str());
+}
+
+TEST(BatchFileTextTest, ModeTextAndKeystrokesFollowTheVerdict) {
+  struct Case {
+    Verdict verdict;
+    std::string mode;
+    std::string argument;
+  };
+  const std::vector<Case> cases = {
+      {AutoLoginAutoPassword, " - AUTO-LOGIN/AUTO-PASSWORD",
+       "\"-jJane Q Doe;Y;se cret;\""},
+      {AutoLoginNoPassword, " - AUTO-LOGIN/NO AUTO-PASSWORD", "\"-jJane Q Doe;\""},
+      {NoAutoLogin, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", ""},
+      {UnknownCaller, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", ""},
+      {HangUp, " - HANGING-UP ON CALLER", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.verdict));
+    EXPECT_EQ(modeText(c.verdict), c.mode);
+    EXPECT_EQ(keystrokeArgument(c.verdict, "Jane Q Doe", "se cret"), c.argument);
+  }
+}
+
+TEST(BatchFileTextTest, TypableTextKeepsQuotesPercentAndControlsOut) {
+  struct Case {
+    std::string text;
+    bool typable;
+  };
+  const std::vector<Case> cases = {
+      {"", true},
+      {"Jane Q. Doe", true},
+      {"O'Brien & Sons <x> | ^!", true},  // literal inside double quotes
+      {"Fran\x87ois \xE1", true},        // code page 437 letters
+      {"x\"y", false},
+      {"\"", false},
+      {"100%", false},
+      {"tab\there", false},
+      {std::string("cr\rlf"), false},
+      {"esc\x1b", false},
+      {"\x1f", false},
+      {"del\x7f", false},
+      {" ~", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(typableInBatch(c.text), c.typable);
+  }
+}
+
+}  // namespace
+}  // namespace vantry
