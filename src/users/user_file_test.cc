@@ -1,0 +1,338 @@
+#include "users/user_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/user_record.h"
+
+namespace vantry {
+namespace {
+
+using testing::dosDate;
+using testing::TempDir;
+using testing::userFileBytes;
+using testing::userRecord;
+using testing::UserRecordFields;
+
+// Reads every record of `file` against `key`; returns the record numbers
+// that matched.
+std::vector<std::int32_t> scan(UserFile& users, std::string_view key) {
+  std::vector<std::int32_t> matched;
+  while (users.readNextRecord(key)) {
+    if (users.recordMatched()) matched.push_back(users.recordCounter());
+  }
+  return matched;
+}
+
+struct PhoneCase {
+  const char* phone;
+  const char* key;
+  const char* countryCode;
+  const char* areaCode;
+  bool matches;
+};
+
+TEST(UserFileMatch, PhoneDigitsReducedAndKeyIsPrefix) {
+  const PhoneCase cases[] = {
+      {"1-416-555-1234", "5551234", "1", "416", true},
+      {"(416) 555-1234", "5551234", "1", "416", true},
+      {"555-1234", "5551234", "1", "416", true},
+      {"4165551234", "5551234", "1", "416", true},
+      {"+1 416 5551234", "5551234", "1", "416", true},
+      {"555-1234 ext 99", "5551234", "1", "416", true},  // fills the field
+      {"555-123", "5551234", "1", "416", false},
+      {"905-555-1234", "9055551234", "1", "416", true},
+      {"1-905-555-1234", "5551234", "1", "416", false},
+      {"1-415-555-1234", "4155551234", "1", "416", true},
+      {"416-555-1234", "4165551234", "", "", true},     // empty codes strip nothing
+      {"416-555-1234", "5551234", "", "", false},
+      {"1", "1", "1", "", false},                        // all digits were the code
+      {"no digits here", "5551234", "1", "416", false},
+      {"555-1234", "", "1", "416", false},               // empty key matches nothing
+      {"", "", "", "", false},
+      {"123456789012345", "123456789012345", "", "", true},
+      {"123456789012345", "1234567890123456", "", "", false},
+      {"5551234", "5551234", "+1", "416", true},         // "+1" never strips
+  };
+  TempDir dir;
+  for (const PhoneCase& c : cases) {
+    SCOPED_TRACE(std::string(c.phone) + " / key " + c.key);
+    const std::string path =
+        dir.write("users.bbs", userRecord({.name = "Ann", .phone = c.phone}));
+    UserFile users(path, c.countryCode, c.areaCode);
+    EXPECT_EQ(users.readNextRecord(c.key), 1);
+    EXPECT_EQ(users.recordMatched(), c.matches);
+    EXPECT_EQ(users.matchCount(), c.matches ? 1 : 0);
+    EXPECT_EQ(users.userName(), c.matches ? "Ann" : UNKNOWN_USER);
+    EXPECT_EQ(users.readNextRecord(c.key), 0);
+  }
+}
+
+TEST(UserFileMatch, PhoneFieldReadOnlyUpToItsEnd) {
+  // The phone field is followed by the password: its digits must not be
+  // taken as more phone digits.
+  TempDir dir;
+  const std::string path = dir.write(
+      "users.bbs",
+      userRecord({.phone = "555-1234-------", .password = "99"}));
+  UserFile users(path, "", "");
+  EXPECT_EQ(scan(users, "555123499"), std::vector<std::int32_t>{});
+}
+
+TEST(UserFileSelect, LatestLastCallWinsAndTiesGoToTheLaterRecord) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "users.bbs",
+      userFileBytes({
+          {.name = "Old", .phone = "555-1234", .password = "old",
+           .lastCallDate = dosDate(2023, 5, 1)},
+          {.name = "First", .phone = "555-1234", .password = "first",
+           .lastCallDate = dosDate(2024, 1, 10)},
+          {.name = "Other", .phone = "555-9999",
+           .lastCallDate = dosDate(2025, 1, 1)},
+          {.name = "Tie", .phone = "416 555 1234", .password = "tie",
+           .lastCallDate = dosDate(2024, 1, 10), .keys = 0x100,
+           .privilege = 7},
+          {.name = "Older", .phone = "555-1234",
+           .lastCallDate = dosDate(2024, 1, 9)},
+      }));
+  UserFile users(path, "1", "416");
+  EXPECT_EQ(scan(users, "5551234"), (std::vector<std::int32_t>{1, 2, 4, 5}));
+  EXPECT_EQ(users.recordCounter(), 5);
+  EXPECT_EQ(users.matchCount(), 4);
+  EXPECT_EQ(users.userName(), "Tie");
+  EXPECT_EQ(users.userPassword(), "tie");
+  EXPECT_EQ(users.userPrivilege(), 7);
+  EXPECT_EQ(users.userKeys(), 0x100u);
+  EXPECT_EQ(users.userLastCallDate(), dosDate(2024, 1, 10));
+}
+
+TEST(UserFileSelect, FirstMatchIsSelectedEvenWithoutALastCall) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "users.bbs", userFileBytes({{.name = "Other", .phone = "555-0000",
+                                   .lastCallDate = dosDate(2024, 1, 1)},
+                                  {.name = "Never", .phone = "555-1234"}}));
+  UserFile users(path, "", "");
+  EXPECT_EQ(scan(users, "5551234"), std::vector<std::int32_t>{2});
+  EXPECT_EQ(users.userName(), "Never");
+  EXPECT_EQ(users.userLastCallDate(), 0u);
+}
+
+TEST(UserFileSelect, FieldsOfTheSelectedUser) {
+  TempDir dir;
+  const std::string longName(40, 'N');   // longer than its 36-byte field
+  const std::string fullCity(36, 'C');   // fills its field, no NUL
+  const std::string fullPassword(16, 'p');
+  const std::string path = dir.write(
+      "users.bbs",
+      userRecord({.name = longName, .city = fullCity, .phone = "555-1234",
+                  .password = fullPassword, .keys = 0xFFFFFFFF,
+                  .privilege = 65535, .passwordDigest = true}));
+  UserFile users(path, "", "");
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  EXPECT_EQ(users.currentName(), std::string(36, 'N'));
+  EXPECT_EQ(users.currentCity(), fullCity);
+  EXPECT_EQ(users.userName(), std::string(36, 'N'));
+  EXPECT_EQ(users.userPassword(), fullPassword);
+  // Privilege is unsigned: the top level stays the top level.
+  EXPECT_EQ(users.userPrivilege(), 65535);
+  EXPECT_TRUE(users.passwordIsDigest());
+}
+
+TEST(UserFileSelect, DigestFlagIsBitSixOfTheFlagByte) {
+  TempDir dir;
+  std::string record = userRecord({.phone = "555-1234", .password = "x"});
+  record[USER_FLAGS_OFFSET] = static_cast<char>(0xBF);  // every bit but 0x40
+  UserFile users(dir.write("users.bbs", record), "", "");
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  EXPECT_FALSE(users.passwordIsDigest());
+}
+
+TEST(UserFileRead, BeforeTheScan) {
+  TempDir dir;
+  UserFile users(dir.write("users.bbs", userRecord({.name = "Ann"})), "1", "416");
+  EXPECT_TRUE(users.isOpen());
+  EXPECT_EQ(users.recordCounter(), 0);
+  EXPECT_EQ(users.matchCount(), 0);
+  EXPECT_EQ(users.userName(), "Unknown User");
+  EXPECT_EQ(users.userPassword(), "");
+  EXPECT_EQ(users.userPrivilege(), 0);
+  EXPECT_EQ(users.currentName(), "");
+}
+
+TEST(UserFileRead, MissingFileIsNotOpenAndHasNoRecords) {
+  TempDir dir;
+  UserFile users(dir.file("absent.bbs"), "", "");
+  EXPECT_FALSE(users.isOpen());
+  EXPECT_EQ(users.readNextRecord("5551234"), 0);
+  EXPECT_EQ(users.recordCounter(), 0);
+  UserFile unnamed("", "", "");
+  EXPECT_FALSE(unnamed.isOpen());
+}
+
+TEST(UserFileRead, EmptyFileAndShortLastPiece) {
+  TempDir dir;
+  {
+    UserFile users(dir.write("empty.bbs", ""), "", "");
+    EXPECT_TRUE(users.isOpen());
+    EXPECT_EQ(scan(users, "5551234"), std::vector<std::int32_t>{});
+    EXPECT_EQ(users.recordCounter(), 0);
+    EXPECT_EQ(users.userName(), UNKNOWN_USER);
+  }
+  {
+    // Two whole records, then all but the last byte of a matching one.
+    std::string bytes = userFileBytes({{.phone = "555-1234"}, {.phone = "1"}});
+    bytes += userRecord({.name = "Cut", .phone = "555-1234"})
+                 .substr(0, USER_RECORD_SIZE - 1);
+    UserFile users(dir.write("short.bbs", bytes), "", "");
+    EXPECT_EQ(scan(users, "5551234"), std::vector<std::int32_t>{1});
+    EXPECT_EQ(users.recordCounter(), 2);
+    EXPECT_EQ(users.readNextRecord("5551234"), 0);
+  }
+}
+
+TEST(UserFileRead, RecordsAcrossReadBlocks) {
+  // Matches just before, on and after the edges of the read-ahead blocks,
+  // and in a short final block.
+  const std::int32_t total = 2 * USER_RECORDS_PER_READ + 5;
+  const std::vector<std::int32_t> wanted = {
+      1, static_cast<std::int32_t>(USER_RECORDS_PER_READ),
+      static_cast<std::int32_t>(USER_RECORDS_PER_READ) + 1,
+      static_cast<std::int32_t>(2 * USER_RECORDS_PER_READ), total};
+  std::string bytes;
+  for (std::int32_t n = 1; n <= total; ++n) {
+    const bool match =
+        std::find(wanted.begin(), wanted.end(), n) != wanted.end();
+    bytes += userRecord({.name = "User " + std::to_string(n),
+                         .city = "City " + std::to_string(n),
+                         .phone = match ? "555-1234" : "555-0000",
+                         .lastCallDate = static_cast<std::uint16_t>(n)});
+  }
+  TempDir dir;
+  UserFile users(dir.write("users.bbs", bytes), "", "");
+  std::vector<std::int32_t> matched;
+  while (users.readNextRecord("5551234")) {
+    if (!users.recordMatched()) continue;
+    matched.push_back(users.recordCounter());
+    EXPECT_EQ(users.currentName(), "User " + std::to_string(users.recordCounter()));
+    EXPECT_EQ(users.currentCity(), "City " + std::to_string(users.recordCounter()));
+  }
+  EXPECT_EQ(matched, wanted);
+  EXPECT_EQ(users.recordCounter(), total);
+  EXPECT_EQ(users.userName(), "User " + std::to_string(total));
+}
+
+TEST(UserFileRead, ArbitraryBytesAreReadSafely) {
+  // Random records: names without NUL, every date and key pattern, odd
+  // length. Every whole record is examined, nothing more.
+  std::mt19937 random(4242);
+  std::string bytes(USER_RECORD_SIZE * 300 + 123, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  // Give some records a phone that matches, and the top date.
+  for (std::size_t n = 0; n < 300; n += 7) {
+    const std::size_t at = n * USER_RECORD_SIZE;
+    bytes.replace(at + USER_PHONE_OFFSET, USER_PHONE_SIZE, "x5x5x5x1x2x3x4x");
+    bytes[at + USER_LAST_CALL_OFFSET] = static_cast<char>(0xFF);
+    bytes[at + USER_LAST_CALL_OFFSET + 1] = static_cast<char>(0xFF);
+  }
+  TempDir dir;
+  UserFile users(dir.write("noise.bbs", bytes), "1", "416");
+  const std::vector<std::int32_t> matched = scan(users, "5551234");
+  EXPECT_EQ(users.recordCounter(), 300);
+  EXPECT_GE(matched.size(), 43u);
+  EXPECT_LE(users.userName().size(), USER_NAME_SIZE);
+  EXPECT_LE(users.userPassword().size(), USER_PASSWORD_SIZE);
+  EXPECT_EQ(users.userLastCallDate(), 0xFFFFu);
+  users.holdsKeys("ABC");
+  EXPECT_LE(users.keyLetters().size(), 32u);
+  std::tm today{};
+  today.tm_year = 124;
+  today.tm_mday = 1;
+  EXPECT_EQ(users.lastCallAge(today), UserFile::INVALID_DATE_AGE);
+}
+
+struct KeyCase {
+  std::uint32_t keys;
+  const char* toggle;
+  const char* letters;
+  bool held;
+};
+
+TEST(UserFileKeys, LettersHighestBitFirstAndToggleTest) {
+  const KeyCase cases[] = {
+      {0, "", "", true},  // an empty toggle is held by everyone
+      {0, "A", "", false},
+      {0x105, "", "A31", true},
+      {0x105, "A3", "A31", true},
+      {0x105, "3A1", "A31", true},
+      {0x105, "A2", "A31", false},
+      {0x80000101, "X", "XA1", true},
+      {0x80000101, "XB", "XA1", false},
+      {0x80, "8", "8", true},
+      {0xFFFFFFFF, "X1", "XWVUTSRQPONMLKJIHGFEDCBA87654321", true},
+      {0x00FFFF00, "9", "PONMLKJIHGFEDCBA", false},
+  };
+  TempDir dir;
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string("toggle ") + c.toggle);
+    UserFile users(
+        dir.write("users.bbs", userRecord({.phone = "5", .keys = c.keys})), "",
+        "");
+    ASSERT_EQ(users.readNextRecord("5"), 1);
+    EXPECT_EQ(users.holdsKeys(c.toggle), c.held);
+    EXPECT_EQ(users.keysHeld(), c.held);
+    EXPECT_EQ(users.keyLetters(), c.letters);
+  }
+}
+
+struct AgeCase {
+  std::uint16_t lastCall;
+  int year, month, day;  // today
+  std::int32_t age;
+};
+
+TEST(UserFileAge, CalendarDaysFromTheLastCall) {
+  constexpr std::int32_t INVALID = UserFile::INVALID_DATE_AGE;
+  const AgeCase cases[] = {
+      {dosDate(2024, 3, 15), 2024, 3, 15, 0},
+      {dosDate(2024, 3, 14), 2024, 3, 15, 1},
+      {dosDate(2023, 12, 31), 2024, 1, 1, 1},
+      {dosDate(2024, 2, 29), 2024, 3, 1, 1},    // leap day
+      {dosDate(2023, 2, 28), 2023, 3, 1, 1},
+      {dosDate(2024, 2, 14), 2024, 3, 15, 30},
+      {dosDate(1980, 1, 1), 2024, 1, 1, 16071},
+      {dosDate(2024, 3, 16), 2024, 3, 15, -1},  // after today
+      {dosDate(2025, 3, 15), 2024, 3, 15, -365},
+      {0, 2024, 3, 15, INVALID},                // never stamped
+      {dosDate(2024, 0, 10), 2024, 3, 15, INVALID},
+      {dosDate(2024, 13, 10), 2024, 3, 15, INVALID},
+      {dosDate(2024, 3, 0), 2024, 3, 15, INVALID},
+      {dosDate(2023, 2, 29), 2024, 3, 15, INVALID},
+      {dosDate(2024, 4, 31), 2024, 5, 15, INVALID},
+      {0xFFFF, 2024, 3, 15, INVALID},
+  };
+  TempDir dir;
+  for (const AgeCase& c : cases) {
+    SCOPED_TRACE("date word " + std::to_string(c.lastCall));
+    UserFile users(dir.write("users.bbs",
+                             userRecord({.phone = "5", .lastCallDate = c.lastCall})),
+                   "", "");
+    ASSERT_EQ(users.readNextRecord("5"), 1);
+    std::tm today{};
+    today.tm_year = c.year - 1900;
+    today.tm_mon = c.month - 1;
+    today.tm_mday = c.day;
+    today.tm_hour = 23;
+    EXPECT_EQ(users.lastCallAge(today), c.age);
+    EXPECT_EQ(users.lastCallAgeValue(), c.age);
+  }
+}
+
+}  // namespace
+}  // namespace vantry
