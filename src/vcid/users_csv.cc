@@ -1,0 +1,211 @@
+#include "vcid/users_csv.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "text/text.h"
+
+namespace vantry {
+namespace {
+
+enum Column : std::size_t {
+  NameColumn,
+  CityColumn,
+  PhoneColumn,
+  PasswordColumn,
+  LastCallColumn,
+  KeysColumn,
+  PrivilegeColumn,
+  DigestColumn,
+  ColumnCount
+};
+
+constexpr std::array<std::string_view, ColumnCount> COLUMN_NAMES = {
+    "name", "city", "phone", "password", "last_call", "keys", "privilege",
+    "digest"};
+
+constexpr std::size_t NOT_GIVEN = static_cast<std::size_t>(-1);
+
+std::string lowerCopy(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return lower;
+}
+
+// Where each column stands in a line, from the header.
+bool readHeader(const std::vector<std::string>& header,
+                std::array<std::size_t, ColumnCount>& where, std::string& error) {
+  where.fill(NOT_GIVEN);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string name = lowerCopy(trimRight(header[i]));
+    std::size_t column = 0;
+    while (column < ColumnCount && COLUMN_NAMES[column] != name) ++column;
+    if (column == ColumnCount) {
+      error = "unknown column \"" + header[i] + "\"";
+      return false;
+    }
+    if (where[column] != NOT_GIVEN) {
+      error = "column \"" + name + "\" given twice";
+      return false;
+    }
+    where[column] = i;
+  }
+  if (where[NameColumn] == NOT_GIVEN) {
+    error = "the header names no \"name\" column";
+    return false;
+  }
+  return true;
+}
+
+bool parsePrivilege(std::string_view text, std::int16_t& privilege) {
+  if (text.empty()) {
+    privilege = 0;
+    return true;
+  }
+  int value = 0;
+  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failure != std::errc() || end != text.data() + text.size() ||
+      value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
+    return false;
+  }
+  privilege = static_cast<std::int16_t>(value);
+  return true;
+}
+
+bool parseDigest(std::string_view text, bool& digest) {
+  const std::string lower = lowerCopy(text);
+  if (lower.empty() || lower == "no" || lower == "0") {
+    digest = false;
+  } else if (lower == "yes" || lower == "1") {
+    digest = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Fills one user from the fields of a line; "" or the reason.
+std::string userFromFields(const std::vector<std::string>& fields,
+                           const std::array<std::size_t, ColumnCount>& where,
+                           UserFields& user) {
+  auto field = [&](Column column) -> std::string {
+    const std::size_t index = where[column];
+    return index < fields.size() ? fields[index] : std::string();
+  };
+  user.name = field(NameColumn);
+  user.city = field(CityColumn);
+  user.phone = field(PhoneColumn);
+  user.password = field(PasswordColumn);
+  if (user.name.empty()) return "the name is empty";
+
+  const std::string lastCall = field(LastCallColumn);
+  if (!lastCall.empty() && !parseDosDate(lastCall, user.lastCallDate)) {
+    return "last_call \"" + lastCall + "\" is no date from 1980-01-01 to 2107-12-31";
+  }
+  const std::string keys = field(KeysColumn);
+  if (!parseKeyLetters(keys, user.keys)) {
+    return "keys \"" + keys + "\" holds a letter other than 1-8 and A-X";
+  }
+  const std::string privilege = field(PrivilegeColumn);
+  if (!parsePrivilege(privilege, user.privilege)) {
+    return "privilege \"" + privilege + "\" is no number from -32768 to 32767";
+  }
+  const std::string digest = field(DigestColumn);
+  if (!parseDigest(digest, user.passwordIsDigest)) {
+    return "digest \"" + digest + "\" is neither yes nor no";
+  }
+  return checkUserFields(user);
+}
+
+}  // namespace
+
+bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
+                  std::string& error) {
+  fields.clear();
+  std::size_t pos = 0;
+  while (true) {
+    std::string field;
+    if (pos < line.size() && line[pos] == '"') {
+      ++pos;
+      while (true) {
+        if (pos >= line.size()) {
+          error = "a quoted field has no closing quote";
+          return false;
+        }
+        if (line[pos] == '"') {
+          if (pos + 1 < line.size() && line[pos + 1] == '"') {
+            field.push_back('"');
+            pos += 2;
+            continue;
+          }
+          ++pos;
+          break;
+        }
+        field.push_back(line[pos++]);
+      }
+      if (pos < line.size() && line[pos] != ',') {
+        error = "text after a closing quote";
+        return false;
+      }
+    } else {
+      const std::size_t comma = line.find(',', pos);
+      const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+      field.assign(line.substr(pos, end - pos));
+      pos = end;
+    }
+    fields.push_back(std::move(field));
+    if (pos >= line.size()) return true;
+    ++pos;  // the comma
+  }
+}
+
+bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
+                  std::string& error) {
+  std::array<std::size_t, ColumnCount> where{};
+  std::size_t columns = 0;
+  bool headerRead = false;
+  std::string line;
+  std::vector<std::string> fields;
+  for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (trimRight(line).empty()) continue;
+    std::string reason;
+    if (!splitCsvLine(line, fields, reason)) {
+      error = "line " + std::to_string(lineNumber) + ": " + reason;
+      return false;
+    }
+    if (!headerRead) {
+      if (!readHeader(fields, where, reason)) {
+        error = "line " + std::to_string(lineNumber) + ": " + reason;
+        return false;
+      }
+      headerRead = true;
+      columns = fields.size();
+      continue;
+    }
+    UserFields user;
+    if (fields.size() != columns) {
+      reason = std::to_string(fields.size()) + " fields where the header has " +
+               std::to_string(columns);
+    } else {
+      reason = userFromFields(fields, where, user);
+    }
+    if (!reason.empty()) {
+      error = "line " + std::to_string(lineNumber) + ": " + reason;
+      return false;
+    }
+    users.push_back(std::move(user));
+  }
+  if (!headerRead) {
+    error = "no header line";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vantry

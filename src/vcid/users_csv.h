@@ -1,0 +1,32 @@
+// Reads the users CSV that `vcid mkusers` turns into a user file: a header
+// line naming the columns, then one user per line. Columns, in any order:
+// name (required), city, phone, password, last_call (YYYY-MM-DD, empty for
+// never), keys (key letters), privilege (-32768 to 32767), digest (yes/no:
+// the password is stored as a digest). Fields are separated by commas; a
+// field in double quotes may hold commas, and "" stands for one quote.
+// Blank lines are skipped.
+#ifndef VANTRY_VCID_USERS_CSV_H_
+#define VANTRY_VCID_USERS_CSV_H_
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vcid/user_record_writer.h"
+
+namespace vantry {
+
+// Splits one line into its fields. False with the reason in `error` on an
+// unterminated quote or text after a closing quote.
+bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
+                  std::string& error);
+
+// Reads every user. False with "line N: reason" in `error` at the first
+// fault; `users` then holds the users read before it.
+bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
+                  std::string& error);
+
+}  // namespace vantry
+
+#endif  // VANTRY_VCID_USERS_CSV_H_

@@ -1,0 +1,99 @@
+#include "vcid/users_csv.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vantry {
+namespace {
+
+TEST(SplitCsvLine, HandlesPlainAndQuotedFields) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {"", {""}},
+      {"a,,", {"a", "", ""}},
+      {"\"Smith, Ann\",x", {"Smith, Ann", "x"}},
+      {"\"say \"\"hi\"\"\",%PATH%", {"say \"hi\"", "%PATH%"}},
+      {"\"\",b", {"", "b"}},
+      {" a , b ", {" a ", " b "}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> fields;
+    std::string error;
+    EXPECT_TRUE(splitCsvLine(c.line, fields, error)) << c.line;
+    EXPECT_EQ(fields, c.fields) << c.line;
+  }
+}
+
+TEST(SplitCsvLine, RejectsBrokenQuoting) {
+  std::vector<std::string> fields;
+  std::string error;
+  EXPECT_FALSE(splitCsvLine("\"open,b", fields, error));
+  EXPECT_EQ(error, "a quoted field has no closing quote");
+  EXPECT_FALSE(splitCsvLine("\"closed\"x,b", fields, error));
+  EXPECT_EQ(error, "text after a closing quote");
+}
+
+TEST(ReadUsersCsv, ReadsColumnsInAnyOrder) {
+  std::istringstream csv(
+      "Privilege,NAME,phone,keys,last_call,password,city,digest\r\n"
+      "\r\n"
+      "100,Sam Sysop,555-1234,x1,2026-07-04,topsecret,\"Toronto, ON\",no\r\n"
+      ",Ann,,,,,,yes\n");
+  std::vector<UserFields> users;
+  std::string error;
+  ASSERT_TRUE(readUsersCsv(csv, users, error)) << error;
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_EQ(users[0].name, "Sam Sysop");
+  EXPECT_EQ(users[0].city, "Toronto, ON");
+  EXPECT_EQ(users[0].phone, "555-1234");
+  EXPECT_EQ(users[0].password, "topsecret");
+  EXPECT_EQ(users[0].privilege, 100);
+  EXPECT_EQ(users[0].keys, 0x80000001u);
+  EXPECT_EQ(users[0].lastCallDate, (46 << 9) | (7 << 5) | 4);
+  EXPECT_FALSE(users[0].passwordIsDigest);
+  EXPECT_EQ(users[1].name, "Ann");
+  EXPECT_EQ(users[1].lastCallDate, 0);
+  EXPECT_EQ(users[1].privilege, 0);
+  EXPECT_TRUE(users[1].passwordIsDigest);
+}
+
+TEST(ReadUsersCsv, NamesTheLineAndTheFault) {
+  struct Case {
+    const char* csv;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "no header line"},
+      {"city,phone\n", "line 1: the header names no \"name\" column"},
+      {"name,age\n", "line 1: unknown column \"age\""},
+      {"name,Name\n", "line 1: column \"name\" given twice"},
+      {"name,city\nAnn\n", "line 2: 1 fields where the header has 2"},
+      {"name\n\n\"Ann\n", "line 3: a quoted field has no closing quote"},
+      {"name,city\n,Here\n", "line 2: the name is empty"},
+      {"name,last_call\nAnn,2026-02-30\n",
+       "line 2: last_call \"2026-02-30\" is no date from 1980-01-01 to 2107-12-31"},
+      {"name,keys\nAnn,AZ\n", "line 2: keys \"AZ\" holds a letter other than 1-8 and A-X"},
+      {"name,privilege\nAnn,32768\n",
+       "line 2: privilege \"32768\" is no number from -32768 to 32767"},
+      {"name,privilege\nAnn,ten\n",
+       "line 2: privilege \"ten\" is no number from -32768 to 32767"},
+      {"name,digest\nAnn,maybe\n", "line 2: digest \"maybe\" is neither yes nor no"},
+      {"name,password\nAnn,12345678901234567\n",
+       "line 2: password longer than 16 characters"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream csv(c.csv);
+    std::vector<UserFields> users;
+    std::string error;
+    EXPECT_FALSE(readUsersCsv(csv, users, error)) << c.csv;
+    EXPECT_EQ(error, c.error) << c.csv;
+  }
+}
+
+}  // namespace
+}  // namespace vantry

@@ -1,0 +1,81 @@
+#include "vcid/vcid.h"
+
+#include <string_view>
+
+#include "vcid/command_line.h"
+#include "vcid/mkusers_command.h"
+#include "vcid/ring_command.h"
+
+namespace vantry {
+namespace {
+
+constexpr char VCID_HELP[] =
+    "Usage: vcid COMMAND [ARGUMENTS] [-C FILE]\n"
+    "\n"
+    "The sysop's companion to vantryp (Vantry-CID/2 Ver. 1.01).\n"
+    "\n"
+    "Commands:\n"
+    "  ring NUMBER      append a fresh Caller ID block to the mailer log\n"
+    "  mkusers CSV OUT  write a new user file from a users CSV\n"
+    "  help [COMMAND]   show this text, or a command's own\n"
+    "\n"
+    "Every command takes -C FILE, the configuration file (default\n"
+    "Vantry.CFG), and --help. Exit codes: 0 done, 1 a file or its data was\n"
+    "wrong, 2 the command line was wrong.\n";
+
+using CommandFunction = int (*)(const std::vector<std::string>&, std::ostream&,
+                                std::ostream&, Platform&);
+
+int mkusers(const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err, Platform&) {
+  return mkusersCommand(args, out, err);
+}
+
+struct Command {
+  std::string_view name;
+  CommandFunction run;
+};
+
+constexpr Command COMMANDS[] = {
+    {"ring", ringCommand},
+    {"mkusers", mkusers},
+};
+
+const Command* findCommand(std::string_view name) {
+  for (const Command& command : COMMANDS) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int runVcid(const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err, Platform& platform) {
+  if (args.empty()) {
+    err << VCID_HELP;
+    return VCID_USAGE;
+  }
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "-?" || name == "help") {
+    if (name == "help" && args.size() > 1) {
+      const Command* command = findCommand(args[1]);
+      if (command == nullptr) {
+        err << "vcid: unknown command \"" << args[1] << "\"\n";
+        return VCID_USAGE;
+      }
+      return command->run({"--help"}, out, err, platform);
+    }
+    out << VCID_HELP;
+    return VCID_OK;
+  }
+  const Command* command = findCommand(name);
+  if (command == nullptr) {
+    err << "vcid: unknown command \"" << name << "\" (try vcid --help)\n";
+    return VCID_USAGE;
+  }
+  return command->run(std::vector<std::string>(args.begin() + 1, args.end()),
+                      out, err, platform);
+}
+
+}  // namespace vantry
