@@ -23,7 +23,7 @@ constexpr char MKUSERS_HELP[] =
     "  password    the password (at most 16)\n"
     "  last_call   the last call, YYYY-MM-DD; empty for never\n"
     "  keys        the key letters, 1-8 and A-X, e.g. A31\n"
-    "  privilege   the security level, e.g. 30 (90 and more: SysOp level)\n"
+    "  privilege   the security level, 0 to 65535 (90 and up: SysOp level)\n"
     "  digest      yes when the password is stored as a digest\n"
     "Fields are separated by commas; put a field holding a comma in double\n"
     "quotes, and write a double quote inside it as two.\n";

@@ -64,8 +64,7 @@ std::string encodeUserRecord(const UserFields& fields) {
   }
   encodeFixed16(record, USER_LAST_CALL_OFFSET, fields.lastCallDate);
   encodeFixed32(record, USER_KEYS_OFFSET, fields.keys);
-  encodeFixed16(record, USER_PRIVILEGE_OFFSET,
-                static_cast<std::uint16_t>(fields.privilege));
+  encodeFixed16(record, USER_PRIVILEGE_OFFSET, fields.privilege);
   return record;
 }
 

@@ -19,7 +19,7 @@ struct UserFields {
   bool passwordIsDigest = false;  // sets USER_FLAG_DIGEST in the flag byte
   std::uint16_t lastCallDate = 0;  // DOS date; 0 for a user who never called
   std::uint32_t keys = 0;          // bit set, see parseKeyLetters
-  std::int16_t privilege = 0;
+  std::uint16_t privilege = 0;  // 0 to 65535; 90 and up is SysOp level
 };
 
 // The 460 bytes of one record. Texts longer than their field are cut to it

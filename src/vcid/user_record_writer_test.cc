@@ -25,7 +25,7 @@ TEST(EncodeUserRecord, PutsEachFieldAtItsOffset) {
   user.passwordIsDigest = true;
   user.lastCallDate = 0x5A8F;
   user.keys = 0x80000101;
-  user.privilege = -2;
+  user.privilege = 65534;
   const std::string record = encodeUserRecord(user);
   ASSERT_EQ(record.size(), USER_RECORD_SIZE);
   EXPECT_EQ(record.substr(0, 12), std::string("Ann Example\0", 12));

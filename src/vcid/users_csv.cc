@@ -61,7 +61,7 @@ bool readHeader(const std::vector<std::string>& header,
   return true;
 }
 
-bool parsePrivilege(std::string_view text, std::int16_t& privilege) {
+bool parsePrivilege(std::string_view text, std::uint16_t& privilege) {
   if (text.empty()) {
     privilege = 0;
     return true;
@@ -69,11 +69,10 @@ bool parsePrivilege(std::string_view text, std::int16_t& privilege) {
   int value = 0;
   auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (failure != std::errc() || end != text.data() + text.size() ||
-      value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
+      value < 0 || value > std::numeric_limits<std::uint16_t>::max()) {
     return false;
   }
-  privilege = static_cast<std::int16_t>(value);
+  privilege = static_cast<std::uint16_t>(value);
   return true;
 }
 
@@ -113,7 +112,7 @@ std::string userFromFields(const std::vector<std::string>& fields,
   }
   const std::string privilege = field(PrivilegeColumn);
   if (!parsePrivilege(privilege, user.privilege)) {
-    return "privilege \"" + privilege + "\" is no number from -32768 to 32767";
+    return "privilege \"" + privilege + "\" is no number from 0 to 65535";
   }
   const std::string digest = field(DigestColumn);
   if (!parseDigest(digest, user.passwordIsDigest)) {

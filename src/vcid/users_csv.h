@@ -1,7 +1,7 @@
 // Reads the users CSV that `vcid mkusers` turns into a user file: a header
 // line naming the columns, then one user per line. Columns, in any order:
 // name (required), city, phone, password, last_call (YYYY-MM-DD, empty for
-// never), keys (key letters), privilege (-32768 to 32767), digest (yes/no:
+// never), keys (key letters), privilege (0 to 65535), digest (yes/no:
 // the password is stored as a digest). Fields are separated by commas; a
 // field in double quotes may hold commas, and "" stands for one quote.
 // Blank lines are skipped.
