@@ -1,14 +1,350 @@
-// PLACEHOLDER: replaced by the mailer log scanner and field parser.
 #include "capture/caller_id.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <sstream>
+
+#include "platform/text_file.h"
+#include "text/text.h"
+
 namespace vantry {
-CallerId::CallerId(const std::string& f, Platform& p) : log(f), platform_(p) {}
-bool CallerId::isOpen() const { return log.good(); }
-bool CallerId::findBlock(std::int32_t) { return false; }
-bool CallerId::withinLines(std::int32_t) const { return true; }
-void CallerId::parseBlock(bool, std::int32_t, std::string_view, std::string_view, std::ostream&) {}
-std::string CallerId::classify(std::string_view) { return "Error"; }
-int CallerId::monthNumber(std::string_view) { return 0; }
-bool CallerId::mailerTimeWithin(float) { return true; }
-bool CallerId::cidTimeWithin(float, float) { return true; }
-bool CallerId::setSystemClock(std::string*) { return false; }
+
+namespace {
+
+// The modem's keys, in the order they are looked for in a line.
+constexpr std::string_view DATE_KEY = "DATE = ";
+constexpr std::string_view TIME_KEY = "TIME = ";
+constexpr std::string_view NMBR_KEY = "NMBR = ";
+constexpr std::string_view NAME_KEY = "NAME = ";
+constexpr std::string_view MESG_NUMBER_KEY = "MESG = 03";
+constexpr std::string_view MESG_QUALIFIER_KEY = "MESG = 06";
+constexpr std::string_view CONNECT_KEY = "CONNECT";
+
+// Value columns start this far behind a key's first column. A "MESG = "
+// value starts at its parameter type, so its key is 7 wide here as well;
+// the connect text starts after one separating character.
+constexpr int KEY_WIDTH = 7;
+constexpr int CONNECT_WIDTH = 8;
+
+// Columns of the mailer's stamp in every log line.
+constexpr int DAY_FROM = 3, DAY_TO = 4;
+constexpr int MONTH_FROM = 6, MONTH_TO = 8;
+constexpr int HOUR_FROM = 10, HOUR_TO = 11;
+constexpr int MINUTE_FROM = 13, MINUTE_TO = 14;
+constexpr int SECOND_FROM = 16, SECOND_TO = 17;
+
+// Parameter types of the multiple-data-message format.
+constexpr std::string_view NUMBER_PARAMETER = "03";
+constexpr std::string_view QUALIFIER_PARAMETER = "06";
+
+constexpr const char* MONTH_NAMES[] = {
+    "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+// Characters at columns from..to of `text`, cut at its end.
+std::string columns(std::string_view text, int from, int to) {
+  return copyRange(text, from, to);
+}
+
+// The value of a decimal text as the C library reads one: leading white
+// space skipped, an optional sign, then digits up to the first other
+// character; 0 when there are none. Clamped far beyond any stamp field.
+int decimalValue(std::string_view text) {
+  constexpr long CLAMP = 1000000;
+  std::size_t i = 0;
+  while (i < text.size() && isWhite(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  for (; i < text.size() && isDigit(text[i]); ++i) {
+    if (value < CLAMP) value = value * 10 + (text[i] - '0');
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Seconds between the local time `tm` (taken in `year`) and `to`.
+double distanceInYear(std::tm tm, int year, std::time_t to) {
+  tm.tm_year = year;
+  std::time_t t = makeLocalTime(tm);
+  return std::fabs(std::difftime(to, t));
+}
+
+// Of `years`, the first one that puts `tm` nearest to `to`.
+int nearestYear(const std::tm& tm, std::initializer_list<int> years,
+                std::time_t to) {
+  int best = *years.begin();
+  double bestDistance = distanceInYear(tm, best, to);
+  for (int year : years) {
+    double distance = distanceInYear(tm, year, to);
+    if (distance < bestDistance) {
+      best = year;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+CallerId::CallerId(const std::string& mailerLogFile, Platform& platform)
+    : log(mailerLogFile, std::ios::in | std::ios::binary),
+      platform_(platform) {
+  const std::tm current = localTime(platform_.now());
+  currentYear_ = current.tm_year;
+  std::tm start{};
+  start.tm_mday = 1;
+  start.tm_year = current.tm_year;
+  start.tm_wday = current.tm_wday;
+  start.tm_yday = current.tm_yday;
+  start.tm_isdst = current.tm_isdst;
+  mailerTime = start;
+  cidTime = start;
+}
+
+bool CallerId::isOpen() const { return !log.fail(); }
+
+std::uint64_t CallerId::streamPosition() {
+  // Asked of the buffer, so a stream that has hit the end still answers.
+  std::streampos pos = log.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+  if (pos == std::streampos(-1)) return 0;
+  return static_cast<std::uint64_t>(static_cast<std::streamoff>(pos));
+}
+
+bool CallerId::findBlock(std::int32_t readFrom) {
+  found = 0;
+  linesFromEnd = 0;
+  linesRead = 0;
+  if (log.fail()) return false;
+
+  log.seekg(0, std::ios::end);
+  std::streampos end = log.tellg();
+  if (log.fail() || end == std::streampos(-1)) {
+    log.setstate(std::ios::failbit);
+    return false;
+  }
+  const std::uint64_t size =
+      static_cast<std::uint64_t>(static_cast<std::streamoff>(end));
+  linePos = size;
+
+  // Only the low 16 bits count, taken as signed: a negative count widens to
+  // a very large one and so means the whole log.
+  const std::uint32_t tail =
+      static_cast<std::uint32_t>(static_cast<std::int16_t>(readFrom));
+  const std::uint64_t start = tail < size ? size - tail : 0;
+  log.seekg(static_cast<std::streamoff>(start), std::ios::beg);
+
+  while (!log.fail()) {
+    linePos = streamPosition();
+    readLine(log, line, MAILER_LINE_MAX);
+    ++linesFromEnd;
+    ++linesRead;
+    if (findText(upperCopy(line), DATE_KEY) > 0) {
+      found = 1;
+      linesFromEnd = 1;
+      blockPos = linePos;
+    }
+  }
+  // The last read, the one that failed, was no line (or a line too long to
+  // count: the scan stops there).
+  if (linesFromEnd > 0) --linesFromEnd;
+  if (linesRead > 0) --linesRead;
+  return found != 0;
+}
+
+bool CallerId::withinLines(std::int32_t maxBack) const {
+  const std::uint32_t limit =
+      static_cast<std::uint32_t>(static_cast<std::int16_t>(maxBack));
+  return linesFromEnd <= limit;
+}
+
+void CallerId::parseBlock(bool debug, std::int32_t maxLines,
+                          std::string_view countryCode,
+                          std::string_view areaCode, std::ostream& out) {
+  log.clear();
+  // Start on the line end just before the block, so the first line read is
+  // that line's empty remainder. A block at the first byte has no line
+  // before it: reading starts at the block and the remainder is taken as
+  // read, so the block reaches as far as anywhere else in the log.
+  bool remainderPending = blockPos == 0;
+  log.seekg(static_cast<std::streamoff>(remainderPending ? 0 : blockPos - 1),
+            std::ios::beg);
+
+  const std::int16_t limit = static_cast<std::int16_t>(maxLines);
+  std::int16_t count = 0;
+  while (count < limit) {
+    ++count;
+    if (remainderPending) {
+      line.clear();
+      remainderPending = false;
+    } else {
+      // Past the end, or after a line too long, every read is empty.
+      readLine(log, line, MAILER_LINE_MAX);
+    }
+    upperInPlace(line);
+    handleLine(debug, countryCode, areaCode, out);
+  }
+  settleYears();
+}
+
+void CallerId::handleLine(bool debug, std::string_view countryCode,
+                          std::string_view areaCode, std::ostream& out) {
+  if (line.empty()) return;  // past the end of the log: nothing to take
+  std::ostringstream print;
+  int at = 0;
+  if ((at = findText(line, DATE_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    mailerTime.tm_mday = decimalValue(columns(line, DAY_FROM, DAY_TO));
+    mailerTime.tm_mon = monthNumber(columns(line, MONTH_FROM, MONTH_TO)) - 1;
+    cidTime.tm_mon = decimalValue(columns(line, keyEnd, keyEnd + 1)) - 1;
+    cidTime.tm_mday = decimalValue(columns(line, keyEnd + 2, keyEnd + 3));
+    if (debug) {
+      print << "        Date: " << columns(line, keyEnd, keyEnd + 3) << " ("
+            << columns(line, DAY_FROM, MONTH_TO) << ")"
+            << " LOG=" << mailerTime.tm_mon << "-" << mailerTime.tm_mday
+            << " CID=" << cidTime.tm_mon << "-" << cidTime.tm_mday;
+    }
+  } else if ((at = findText(line, TIME_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    mailerTime.tm_hour = decimalValue(columns(line, HOUR_FROM, HOUR_TO));
+    mailerTime.tm_min = decimalValue(columns(line, MINUTE_FROM, MINUTE_TO));
+    mailerTime.tm_sec = decimalValue(columns(line, SECOND_FROM, SECOND_TO));
+    cidTime.tm_hour = decimalValue(columns(line, keyEnd, keyEnd + 1));
+    cidTime.tm_min = decimalValue(columns(line, keyEnd + 2, keyEnd + 3));
+    if (debug) {
+      print << "        Time: " << columns(line, keyEnd, keyEnd + 3) << " ("
+            << columns(line, HOUR_FROM, SECOND_TO) << ")"
+            << " LOG=" << mailerTime.tm_hour << "-" << mailerTime.tm_min
+            << "-" << mailerTime.tm_sec << " CID=" << cidTime.tm_hour << "-"
+            << cidTime.tm_min;
+    }
+  } else if ((at = findText(line, NMBR_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    std::string value = columns(line, keyEnd, -1);
+    if (beginsWith(value, "L")) return;  // not a number report: passed over
+    takeNumber(value, countryCode, areaCode);
+    if (debug) {
+      print << "        Nmbr: " << value << " [" << callerNumber.raw << "]";
+    }
+  } else if ((at = findText(line, NAME_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    name = columns(line, keyEnd,
+                   keyEnd + static_cast<int>(CALLER_TEXT_MAX) - 1);
+    if (debug) print << "        Name: " << name;
+  } else if ((at = findText(line, MESG_NUMBER_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    std::string value = columns(line, keyEnd, -1);
+    takeNumber(value, countryCode, areaCode);
+    if (debug) {
+      print << "        Mesg: " << value << " [" << callerNumber.raw << "]";
+    }
+  } else if ((at = findText(line, MESG_QUALIFIER_KEY)) > 0) {
+    keyEnd = at + KEY_WIDTH;
+    std::string value = columns(line, keyEnd, -1);
+    qualifier = columns(classify(value), 1, static_cast<int>(CALLER_TEXT_MAX));
+    if (debug) print << "      MesgLD: " << value << " [" << qualifier << "]";
+  } else if ((at = findText(line, CONNECT_KEY)) > 0) {
+    keyEnd = at + CONNECT_WIDTH;
+    connect = columns(line, keyEnd,
+                      keyEnd + static_cast<int>(CALLER_TEXT_MAX) - 1);
+    if (debug) print << "     Connect: " << connect;
+  } else {
+    return;
+  }
+  if (debug) out << print.str() << '\n' << std::flush;
+}
+
+void CallerId::takeNumber(std::string_view value, std::string_view countryCode,
+                          std::string_view areaCode) {
+  callerNumber.assign(classify(value), countryCode, areaCode);
+  matchedNumber.assign(callerNumber.raw, countryCode, areaCode);
+}
+
+std::string CallerId::classify(std::string_view value) {
+  if (value.empty()) return "Error";
+  if (beginsWith(value, "P")) {
+    kind = KindPrivate;
+    return "Private";
+  }
+  if (beginsWith(value, "O")) return "Out-Of-Area";
+  if (digitsOnly(value).empty()) return "Error";
+  if (beginsWith(value, NUMBER_PARAMETER) ||
+      beginsWith(value, QUALIFIER_PARAMETER)) {
+    if (beginsWith(value, NUMBER_PARAMETER)) kind = KindLiteral;
+    // Type pair, length pair, then one pair per character. A pair past the
+    // end decodes as 0, which ends the text, so a value shorter than it
+    // declares gives only what it holds.
+    decodeLength = static_cast<std::int16_t>(hexValue(columns(value, 3, 4)));
+    std::string decoded;
+    for (loopIndex = 0; loopIndex < decodeLength; ++loopIndex) {
+      const int from = 2 * loopIndex + 5;
+      const char c =
+          static_cast<char>(static_cast<unsigned char>(
+              hexValue(columns(value, from, from + 1)) & 0xFF));
+      if (c == '\0') break;
+      decoded.push_back(c);
+    }
+    return decoded;
+  }
+  kind = KindLiteral;
+  return std::string(value);
+}
+
+int CallerId::monthNumber(std::string_view text) {
+  for (loopIndex = 1; loopIndex <= 12; ++loopIndex) {
+    if (findText(MONTH_NAMES[loopIndex - 1], text) > 0) return loopIndex;
+  }
+  return 0;
+}
+
+void CallerId::settleYears() {
+  // The block carries no year. The mailer logged it a moment ago, so its
+  // stamp belongs to this year or, just after New Year, to the last one;
+  // the Caller ID's date lies next to the mailer's stamp.
+  const std::time_t now = platform_.now();
+  mailerTime.tm_year = nearestYear(mailerTime, {currentYear_, currentYear_ - 1}, now);
+
+  std::tm mailer = mailerTime;
+  const std::time_t mailerAt = makeLocalTime(mailer);
+  const int year = mailer.tm_year;  // after normalising a month of -1 or 12
+  cidTime.tm_year = nearestYear(cidTime, {year, year - 1, year + 1}, mailerAt);
+}
+
+bool CallerId::mailerTimeWithin(float minutes) {
+  const std::time_t mailerAt = makeLocalTime(mailerTime);
+  lastDifference = std::fabs(std::difftime(platform_.now(), mailerAt));
+  return static_cast<double>(minutes * SECONDS_PER_MINUTE) >= lastDifference;
+}
+
+bool CallerId::cidTimeWithin(float low, float high) {
+  const std::time_t mailerAt = makeLocalTime(mailerTime);
+  const std::time_t cidAt = makeLocalTime(cidTime);
+  lastDifference = std::fabs(std::difftime(mailerAt, cidAt));
+  return static_cast<double>(low * SECONDS_PER_MINUTE) <= lastDifference &&
+         static_cast<double>(high * SECONDS_PER_MINUTE) >= lastDifference;
+}
+
+bool CallerId::setSystemClock(std::string* error) {
+  // Normalise a copy first: a month of 12 or a day of 0 is a real date too.
+  // The daylight-saving state is the date's own, so the hour stays as sent.
+  std::tm cid = cidTime;
+  cid.tm_isdst = -1;
+  makeLocalTime(cid);
+  std::tm wanted{};
+  wanted.tm_year = cid.tm_year;
+  wanted.tm_mon = cid.tm_mon;
+  wanted.tm_mday = cid.tm_mday;
+  wanted.tm_hour = cid.tm_hour;
+  wanted.tm_min = cid.tm_min;
+  wanted.tm_sec = CLOCK_SET_SECOND;
+  wanted.tm_isdst = -1;
+  return platform_.setSystemTime(wanted, error);
+}
+
 }  // namespace vantry

@@ -1,7 +1,9 @@
 // CallerId: scans the tail of the mailer log for the last Caller ID block,
 // reads and classifies its fields, checks its timestamps against the clock,
 // and carries the caller record (numbers, name, kind) through the run. The
-// phone list match works on it too.
+// phone list match works on it too. The Platform given to the constructor
+// (clock and clock setting) must outlive the object; the mailer log stays
+// open until the object is destroyed.
 #ifndef VANTRY_CAPTURE_CALLER_ID_H_
 #define VANTRY_CAPTURE_CALLER_ID_H_
 
@@ -20,6 +22,8 @@ namespace vantry {
 
 inline constexpr std::size_t MAILER_LINE_MAX = 510;  // a longer line stops the reading
 inline constexpr std::size_t CALLER_TEXT_MAX = 30;   // name, qualifier, connect text
+inline constexpr float SECONDS_PER_MINUTE = 60.0f;   // applied to the minute windows
+inline constexpr int CLOCK_SET_SECOND = 30;          // seconds given to the clock
 
 // Number kinds.
 inline constexpr std::int16_t KindLiteral = 0;
@@ -38,16 +42,26 @@ class CallerId {
   // Both timestamps start at midnight, 1 January of the current year.
   CallerId(const std::string& mailerLogFile, Platform& platform);
 
+  CallerId(const CallerId&) = delete;
+  CallerId& operator=(const CallerId&) = delete;
+
   bool isOpen() const;
 
-  // Scans the last `readFrom` bytes for the last "DATE = " line.
+  // Scans the last `readFrom` bytes (low 16 bits, signed, widened to an
+  // unsigned count; a count not below the size means the whole log) for the
+  // last "DATE = " line. False when the tail holds none or cannot be read.
   bool findBlock(std::int32_t readFrom);
 
   // True when the block starts no more than `maxBack` lines from the end.
   bool withinLines(std::int32_t maxBack) const;
 
   // Re-reads the block from its remembered position and fills the record;
-  // in debug mode writes the fields it takes to `out`.
+  // in debug mode writes the fields it takes to `out`. Handles `maxLines`
+  // lines (low 16 bits, signed) from the end of the line before the block;
+  // a block at the log's first byte counts that empty remainder all the
+  // same. At the end each stamp gets the year that puts it nearest: the
+  // mailer's stamp to now (this year or last), the Caller ID's to the
+  // mailer's stamp.
   void parseBlock(bool debug, std::int32_t maxLines, std::string_view countryCode,
                   std::string_view areaCode, std::ostream& out);
 
@@ -61,7 +75,8 @@ class CallerId {
   bool mailerTimeWithin(float minutes);
   // The distance between the two stamps lies within low..high minutes.
   bool cidTimeWithin(float low, float high);
-  // Sets the system clock from cidTime; false with the reason on refusal.
+  // Sets the system clock to cidTime's date, hour and minute with the seconds
+  // at 30; false with the system's reason when the clock refuses.
   bool setSystemClock(std::string* error);
 
   // Screens callerNumber against the phone list file; false when the file
@@ -78,8 +93,10 @@ class CallerId {
   std::int16_t listStatus = NotListed;
   std::string line;
   std::string listToken;
-  std::uint32_t linePos = 0;
-  std::uint32_t blockPos = 0;
+  // Byte offsets in the log: 64 bits wide, so a log past 4 GiB still leads
+  // back to the block.
+  std::uint64_t linePos = 0;
+  std::uint64_t blockPos = 0;
   std::uint32_t linesFromEnd = 0;
   std::uint32_t linesRead = 0;
   std::ifstream log;
@@ -93,7 +110,21 @@ class CallerId {
   PhoneNumber matchedNumber{"Error"};
 
  private:
+  // Fills the record from one upper-cased block line (the first key found
+  // decides).
+  void handleLine(bool debug, std::string_view countryCode,
+                  std::string_view areaCode, std::ostream& out);
+  // Assigns a classified number to callerNumber and its raw form to
+  // matchedNumber.
+  void takeNumber(std::string_view value, std::string_view countryCode,
+                  std::string_view areaCode);
+  // Picks the years of mailerTime and cidTime (see parseBlock).
+  void settleYears();
+  // The byte offset the next read starts at, whatever the stream state.
+  std::uint64_t streamPosition();
+
   Platform& platform_;
+  int currentYear_ = 0;  // years since 1900, at construction
 };
 
 }  // namespace vantry
