@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "vcid/command_line.h"
+#include "vcid/config_command.h"
 #include "vcid/mkusers_command.h"
 #include "vcid/ring_command.h"
 
@@ -16,6 +17,7 @@ constexpr char VCID_HELP[] =
     "\n"
     "Commands:\n"
     "  ring NUMBER      append a fresh Caller ID block to the mailer log\n"
+    "  config           show the settings, where they came from, and the files\n"
     "  mkusers CSV OUT  write a new user file from a users CSV\n"
     "  help [COMMAND]   show this text, or a command's own\n"
     "\n"
@@ -31,6 +33,11 @@ int mkusers(const std::vector<std::string>& args, std::ostream& out,
   return mkusersCommand(args, out, err);
 }
 
+int config(const std::vector<std::string>& args, std::ostream& out,
+           std::ostream& err, Platform&) {
+  return configCommand(args, out, err);
+}
+
 struct Command {
   std::string_view name;
   CommandFunction run;
@@ -38,6 +45,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"ring", ringCommand},
+    {"config", config},
     {"mkusers", mkusers},
 };
 

@@ -1,0 +1,364 @@
+#include "vcid/config_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/text_file.h"
+#include "users/user_file.h"
+#include "vcid/command_line.h"
+
+namespace vantry {
+namespace {
+
+constexpr char CONFIG_HELP[] =
+    "Usage: vcid config [-C FILE]\n"
+    "\n"
+    "Shows every key of the configuration with its effective value and where\n"
+    "it came from (the default, or the line that set it), the unknown keys,\n"
+    "and for each file the configuration names whether the program can read\n"
+    "or write it as it needs to. Relative names are taken from the current\n"
+    "directory, as vantryp takes them. Exits with 1 when a file the program\n"
+    "needs is unusable.\n"
+    "\n"
+    "  -C FILE   configuration file (default Vantry.CFG)\n";
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string flag(bool on) { return on ? "on" : "off"; }
+
+std::string number(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+using ValueOf = std::string (*)(const Settings&);
+
+struct KeyValue {
+  std::string_view key;
+  ValueOf value;
+};
+
+// The effective value of each key, read through the Settings accessors.
+constexpr KeyValue KEY_VALUES[] = {
+    {"VANTRYCIDLOG", [](const Settings& s) { return quoted(s.logFile()); }},
+    {"PHONELIST", [](const Settings& s) { return quoted(s.phoneList()); }},
+    {"MAILERLOGFILE", [](const Settings& s) { return quoted(s.mailerLogFile()); }},
+    {"USER_BBS", [](const Settings& s) { return quoted(s.userBbs()); }},
+    {"LOAD_BBS", [](const Settings& s) { return quoted(s.loadBbs()); }},
+    {"BATCH", [](const Settings& s) { return quoted(s.batchFile()); }},
+    {"OUTPUT", [](const Settings& s) { return quoted(s.outputFile()); }},
+    {"BBSNUMBER", [](const Settings& s) { return quoted(s.bbsNumberFile()); }},
+    {"OK_VALIDATION", [](const Settings& s) { return quoted(s.okValidation()); }},
+    {"READFROM", [](const Settings& s) { return std::to_string(s.readFrom()); }},
+    {"MAX_BACK", [](const Settings& s) { return std::to_string(s.maxBack()); }},
+    {"COUNTRY_CODE", [](const Settings& s) { return quoted(s.countryCode()); }},
+    {"AREA_CODE", [](const Settings& s) { return quoted(s.areaCode()); }},
+    {"ALLOW_PRIVATE", [](const Settings& s) { return flag(s.allowPrivate()); }},
+    {"AUTOLOGIN", [](const Settings& s) { return flag(s.autoLogin()); }},
+    {"AUTOPASSWORD", [](const Settings& s) { return flag(s.autoPassword()); }},
+    {"AUTOSETTIME", [](const Settings& s) { return flag(s.autoSetTime()); }},
+    {"APW_KEYTOGGLE", [](const Settings& s) { return quoted(s.apwKeyToggle()); }},
+    {"FORCELIST", [](const Settings& s) { return flag(s.forceList()); }},
+    {"FORCEUSERBBS", [](const Settings& s) { return flag(s.forceUserBbs()); }},
+    {"NOSYSOPLOGIN", [](const Settings& s) { return flag(s.noSysopLogin()); }},
+    {"NOSOUND", [](const Settings& s) { return flag(s.alertPrefix().empty()); }},
+    {"LASTCALL_AGE", [](const Settings& s) { return std::to_string(s.lastCallAge()); }},
+    {"LOGLEVEL", [](const Settings& s) { return std::to_string(s.logLevel()); }},
+    {"MAILER_DIF", [](const Settings& s) { return number(s.mailerDif()); }},
+    {"CID_DIF_LOW", [](const Settings& s) { return number(s.cidDifLow()); }},
+    {"CID_DIF_HIGH", [](const Settings& s) { return number(s.cidDifHigh()); }},
+    {"IGNORE_RESTRICTIONS", [](const Settings& s) { return flag(s.ignoreRestrictions()); }},
+};
+
+std::string valueOf(const Settings& settings, std::string_view key) {
+  for (const KeyValue& entry : KEY_VALUES) {
+    if (entry.key == key) return entry.value(settings);
+  }
+  return "?";
+}
+
+// What the program does with a file.
+enum class Need {
+  Read,         // must exist and be readable
+  ReadLater,    // read, but written by someone else in its time
+  Write,        // truncated and rewritten, created when missing
+  CreateRemove  // created and removed as a flag
+};
+
+struct FileKey {
+  std::string_view key;
+  const std::string& (Settings::*name)() const;
+  Need need;
+  const char* use;
+  const char* unnamed;  // what an empty name means
+  bool unnamedIsProblem;
+};
+
+const FileKey FILE_KEYS[] = {
+    {"VANTRYCIDLOG", &Settings::logFile, Need::Write, "appended to by every run",
+     "not named: no activity log", false},
+    {"PHONELIST", &Settings::phoneList, Need::Read, "read by every call",
+     "not named: no caller is listed", false},
+    {"MAILERLOGFILE", &Settings::mailerLogFile, Need::Read, "read by every call",
+     "not named: every call is unknown", true},
+    {"USER_BBS", &Settings::userBbs, Need::Read, "read by every call",
+     "not named: no caller is identified", false},
+    {"BATCH", &Settings::batchFile, Need::Write, "written by every call",
+     "not named: no batch file can be written", true},
+    {"OUTPUT", &Settings::outputFile, Need::Write,
+     "written by every call, read by verification",
+     "not named: no Caller ID data file can be written", true},
+    {"BBSNUMBER", &Settings::bbsNumberFile, Need::ReadLater,
+     "read by verification", "not named: verification always ends with 0", false},
+    {"OK_VALIDATION", &Settings::okValidation, Need::CreateRemove,
+     "created or removed by verification", "not named: no flag file", false},
+};
+
+bool canAccess(const std::filesystem::path& path, int mode) {
+  return ::access(path.c_str(), mode) == 0;
+}
+
+// The directory a relative or absolute file name lives in.
+std::filesystem::path directoryOf(const std::string& name) {
+  std::filesystem::path parent = std::filesystem::path(name).parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// " (N records)" or a note on a length that is no whole number of records.
+std::string userFileSize(const std::string& name) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(name, error);
+  if (error) return "";
+  const auto records = size / USER_RECORD_SIZE;
+  std::string text = ", " + std::to_string(records) +
+                     (records == 1 ? " record" : " records");
+  if (size % USER_RECORD_SIZE != 0) {
+    text += " and " + std::to_string(size % USER_RECORD_SIZE) +
+            " bytes at its end that are ignored";
+  }
+  return text;
+}
+
+void checkFile(const FileKey& key, const std::string& name, FileCheck& check) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(name, error);
+  const bool exists = fs::exists(status);
+  const bool directory = fs::is_directory(status);
+  const std::string kind =
+      exists && !directory && !fs::is_regular_file(status) ? " (not a regular file)" : "";
+  const fs::path folder = directoryOf(name);
+  const bool folderWritable = fs::is_directory(folder, error) &&
+                              canAccess(folder, W_OK | X_OK);
+
+  if (directory) {
+    check.state = "is a directory";
+    check.problem = true;
+    return;
+  }
+  switch (key.need) {
+    case Need::Read:
+    case Need::ReadLater:
+      if (!exists) {
+        check.state = key.need == Need::Read ? "missing" : "missing (the BBS side writes it)";
+        check.problem = key.need == Need::Read;
+      } else if (!canAccess(name, R_OK)) {
+        check.state = "exists" + kind + ", cannot be read";
+        check.problem = true;
+      } else {
+        check.state = "exists" + kind + ", readable";
+        if (key.key == "USER_BBS" && kind.empty()) check.state += userFileSize(name);
+      }
+      break;
+    case Need::Write:
+      if (exists) {
+        check.problem = !canAccess(name, W_OK);
+        check.state = "exists" + kind + (check.problem ? ", cannot be written" : ", writable");
+      } else {
+        check.problem = !folderWritable;
+        check.state = check.problem ? "missing, and its directory cannot be written"
+                                    : "missing, can be created";
+      }
+      break;
+    case Need::CreateRemove:
+      check.problem = !folderWritable;
+      check.state = std::string(exists ? "exists" : "missing") + kind +
+                    (folderWritable ? ", can be created and removed"
+                                    : ", its directory cannot be written");
+      break;
+  }
+}
+
+// The first line the configuration reader never reached, or 0.
+std::int32_t lineThatEndedReading(const std::string& configFile) {
+  std::ifstream in(configFile, std::ios::binary);
+  std::string line;
+  std::int32_t number = 0;
+  for (LineRead read; (read = readLine(in, line, CONFIG_LINE_MAX)) != LineRead::End;) {
+    ++number;
+    if (read == LineRead::TooLong) return number;
+  }
+  return 0;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+bool isKeyLetter(char c) {
+  return (c >= '1' && c <= '8') || (c >= 'A' && c <= 'X');
+}
+
+}  // namespace
+
+std::vector<SettingRow> settingRows(const Settings& settings,
+                                    const std::string& configFile) {
+  std::vector<SettingRow> rows;
+  for (std::string_view key : Settings::configKeys()) {
+    const std::int32_t line = settings.keyLine(key);
+    rows.push_back({std::string(key), valueOf(settings, key),
+                    line > 0 ? configFile + " line " + std::to_string(line)
+                             : std::string("default")});
+  }
+  return rows;
+}
+
+std::vector<FileCheck> fileChecks(const Settings& settings) {
+  std::vector<FileCheck> checks;
+  for (const FileKey& key : FILE_KEYS) {
+    FileCheck check;
+    check.key = key.key;
+    check.name = (settings.*key.name)();
+    check.use = key.use;
+    if (check.name.empty()) {
+      check.state = key.unnamed;
+      check.problem = key.unnamedIsProblem;
+    } else {
+      checkFile(key, check.name, check);
+    }
+    checks.push_back(check);
+  }
+  return checks;
+}
+
+std::vector<std::string> settingNotes(const Settings& settings) {
+  std::vector<std::string> notes;
+  const std::string& toggle = settings.apwKeyToggle();
+  if (toggle.empty()) {
+    notes.push_back(
+        "APW_KEYTOGGLE is empty, and every user holds an empty set of keys: "
+        "AUTOPASSWORD is reversed (to " + flag(!settings.autoPassword()) +
+        ") for every caller identified as one user.");
+  } else if (!std::all_of(toggle.begin(), toggle.end(), isKeyLetter)) {
+    notes.push_back("APW_KEYTOGGLE \"" + toggle +
+                    "\" holds a character that is no key letter (1-8, A-X): no "
+                    "user holds it, so AUTOPASSWORD is never reversed.");
+  }
+  if (!settings.autoLogin()) {
+    notes.push_back("AUTOLOGIN is off: no caller is logged in automatically.");
+  }
+  if (settings.forceList() && settings.phoneList().empty()) {
+    notes.push_back("FORCELIST without a PHONELIST: every caller is hung up on.");
+  }
+  if (settings.loadBbs().empty()) {
+    notes.push_back("LOAD_BBS is empty: the batch file starts no BBS.");
+  }
+  if (settings.cidDifLow() > settings.cidDifHigh()) {
+    notes.push_back("CID_DIF_LOW is above CID_DIF_HIGH: no Caller ID time passes.");
+  }
+  if (settings.autoSetTime()) {
+    notes.push_back("AUTOSETTIME needs vantryp to run with the right to set the clock.");
+  }
+  return notes;
+}
+
+int configCommand(const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err) {
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(args, {}, line, error)) {
+    err << "vcid config: " << error << '\n';
+    return VCID_USAGE;
+  }
+  if (line.help) {
+    out << CONFIG_HELP;
+    return VCID_OK;
+  }
+  if (!line.positional.empty()) {
+    err << "vcid config: takes no arguments (see vcid config --help)\n";
+    return VCID_USAGE;
+  }
+  Settings settings;
+  std::ostringstream warnings;
+  if (!loadConfiguration(line.configFile, settings, warnings, error)) {
+    err << "vcid config: " << error << '\n';
+    return VCID_FAILED;
+  }
+
+  std::error_code ignored;
+  std::ostringstream text;
+  text << "Configuration file \"" << line.configFile << "\"; relative names from "
+       << std::filesystem::current_path(ignored).string() << "\n\n";
+
+  const std::vector<SettingRow> rows = settingRows(settings, line.configFile);
+  std::size_t keyWidth = 0;
+  std::size_t valueWidth = 0;
+  for (const SettingRow& row : rows) {
+    keyWidth = std::max(keyWidth, row.key.size());
+    valueWidth = std::max(valueWidth, row.value.size());
+  }
+  text << padded("Key", keyWidth + 1) << padded("Value", valueWidth + 1) << "Source\n";
+  for (const SettingRow& row : rows) {
+    text << padded(row.key, keyWidth + 1) << padded(row.value, valueWidth + 1)
+         << row.source << '\n';
+  }
+
+  text << "\nUnknown keys:";
+  if (settings.unknownKeys().empty()) text << " none";
+  text << '\n';
+  for (const Settings::UnknownKey& unknown : settings.unknownKeys()) {
+    text << "  line " << unknown.line << ": \"" << unknown.key << "\"\n";
+  }
+  if (std::int32_t stop = lineThatEndedReading(line.configFile)) {
+    text << "  line " << stop << " is longer than " << CONFIG_LINE_MAX
+         << " characters: reading stopped there, and it and every later line "
+            "have no effect\n";
+  }
+
+  const std::vector<FileCheck> checks = fileChecks(settings);
+  std::size_t nameWidth = 0;
+  keyWidth = 0;
+  for (const FileCheck& check : checks) {
+    keyWidth = std::max(keyWidth, check.key.size());
+    nameWidth = std::max(nameWidth, quoted(check.name).size());
+  }
+  int problems = 0;
+  text << "\nFiles (! marks a problem):\n";
+  for (const FileCheck& check : checks) {
+    if (check.problem) ++problems;
+    text << (check.problem ? "! " : "  ") << padded(check.key, keyWidth + 1)
+         << padded(quoted(check.name), nameWidth + 1) << check.use << ": "
+         << check.state << '\n';
+  }
+
+  const std::vector<std::string> notes = settingNotes(settings);
+  if (!notes.empty()) {
+    text << "\nNotes:\n";
+    for (const std::string& note : notes) text << "  " << note << '\n';
+  }
+  out << text.str();
+
+  if (problems > 0) {
+    err << "vcid config: " << problems
+        << (problems == 1 ? " file the program needs is" : " files the program needs are")
+        << " not usable\n";
+    return VCID_FAILED;
+  }
+  return VCID_OK;
+}
+
+}  // namespace vantry
