@@ -53,6 +53,7 @@ bool parseCommandLine(const std::vector<std::string>& args,
         error = "-C needs a file name";
         return false;
       }
+      line.configGiven = true;
       continue;
     }
 

@@ -30,6 +30,7 @@ struct CommandLine {
   std::vector<std::string> positional;
   std::map<std::string, std::string, std::less<>> options;  // name -> value
   std::string configFile = DEFAULT_CONFIG_FILE;
+  bool configGiven = false;  // -C was on the command line
   bool help = false;
 
   bool has(std::string_view option) const {
