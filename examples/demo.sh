@@ -39,13 +39,20 @@ stamp="  $day $month $clock MAX "
 
 show() {
   printf '\n===== %s =====\n' "$1"
-  sed 's/\r$//' "$run/$1"
+  if [ -f "$run/$1" ]; then
+    sed 's/\r$//' "$run/$1"
+  else
+    echo "(not written)"
+  fi
 }
 
 echo "===== vantryp -Cvantry.cfg (in $run) ====="
 # The about box is drawn in code page 437; shown here in UTF-8.
+to_utf8() {
+  if command -v iconv > /dev/null; then iconv -f CP437 -t UTF-8; else cat; fi
+}
 set +e
-(cd "$run" && "$build/vantryp" -Cvantry.cfg 2>&1) | iconv -f CP437 -t UTF-8
+(cd "$run" && "$build/vantryp" -Cvantry.cfg 2>&1) | to_utf8
 code=${PIPESTATUS[0]}
 set -e
 printf '\nExit code (the Verdict): %s\n' "$code"
