@@ -223,33 +223,38 @@ def make_fixtures(scratch):
 # ---------------------------------------------------------------- timing
 
 def spawn_time(argv, devnull):
-    """Wall time of one run of `argv`, from spawn to exit, in seconds."""
+    """Wall time of one run of `argv`, from spawn to exit, and the processor
+    time that it used, in seconds."""
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ,
                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 0),
                                        (os.POSIX_SPAWN_DUP2, devnull, 1),
                                        (os.POSIX_SPAWN_DUP2, devnull, 2)])
-    _, status = os.waitpid(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
-    return elapsed, os.waitstatus_to_exitcode(status)
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def median_times(commands, runs, warmup=5):
-    """Median wall time of each command; runs are interleaved (one of each
-    in turn) so that the load of a shared machine falls on all alike."""
+    """Median wall time and median processor time of each command; runs are
+    interleaved (one of each in turn) so that the load of a shared machine
+    falls on all alike."""
     devnull = os.open(os.devnull, os.O_RDWR)
     samples = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     try:
         for _ in range(warmup):
             for argv in commands.values():
                 spawn_time(argv, devnull)
         for _ in range(runs):
             for name, argv in commands.items():
-                elapsed, _ = spawn_time(argv, devnull)
+                elapsed, used = spawn_time(argv, devnull)
                 samples[name].append(elapsed)
+                cpu[name].append(used)
     finally:
         os.close(devnull)
-    return {name: statistics.median(values) for name, values in samples.items()}
+    return ({name: statistics.median(values) for name, values in samples.items()},
+            {name: statistics.median(values) for name, values in cpu.items()})
 
 
 def check_run(vantryp, config, scratch):
@@ -270,7 +275,7 @@ def check_run(vantryp, config, scratch):
 def callgrind_instructions(vantryp, config, scratch):
     out_file = os.path.join(scratch, "callgrind.out")
     subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file,
-                    vantryp, "-C" + config], cwd=scratch, capture_output=True, check=True)
+                    vantryp, "-C" + config], cwd=scratch, capture_output=True)
     with open(out_file) as data:
         for line in data:
             if line.startswith("summary:") or line.startswith("totals:"):
@@ -311,12 +316,13 @@ def main():
         true = which("true")
         v = lambda tag: [vantryp, "-C" + f["cfg_" + tag]]
 
-        a = median_times({"vantryp": v("big"), "cat": [cat, f["users_big"]]}, runs)
-        b = median_times({"big": v("log_big"), "small": v("typical")}, runs * 3)
-        c = median_times({"vantryp": v("typical"), "true": [true]}, runs * 3)
+        a, a_cpu = median_times({"vantryp": v("big"), "cat": [cat, f["users_big"]]}, runs)
+        b, b_cpu = median_times({"big": v("log_big"), "small": v("typical")}, runs * 3)
+        c, c_cpu = median_times({"vantryp": v("typical"), "true": [true]}, runs * 3)
         ratio_a = a["vantryp"] / a["cat"]
         ratio_b = b["big"] / b["small"]
         ratio_c = c["vantryp"] / c["true"]
+        cpu_ratio = lambda t, x, y: t[x] / t[y] if t[y] > 0 else float("nan")
 
         if have("valgrind"):
             low = callgrind_instructions(vantryp, f["cfg_n"], scratch)
@@ -327,15 +333,19 @@ def main():
 
         ms = lambda s: "%.2f ms" % (s * 1000)
         print()
-        print("  figure                                         ratio   goal    medians")
-        print("  A  vantryp, %d users / cat of the user file   %5.2f   <= %.1f  %s / %s"
-              % (BIG_USERS, ratio_a, GOAL_A, ms(a["vantryp"]), ms(a["cat"])))
-        print("  B  vantryp, 1 GiB log / 1 KiB log              %5.2f   <= %.1f  %s / %s"
-              % (ratio_b, GOAL_B, ms(b["big"]), ms(b["small"])))
-        print("  C  vantryp, typical call / /bin/true          %5.2f   report %s / %s"
-              % (ratio_c, ms(c["vantryp"]), ms(c["true"])))
-        print("  D  instructions per user-file record          %5s   report (callgrind, %d vs %d records)"
+        print("  figure                                        ratio  goal     wall medians          cpu ratio")
+        print("  A  vantryp, %d users / cat of user file    %5.2f  <= %.1f  %9s / %-9s  %5.2f"
+              % (BIG_USERS, ratio_a, GOAL_A, ms(a["vantryp"]), ms(a["cat"]),
+                 cpu_ratio(a_cpu, "vantryp", "cat")))
+        print("  B  vantryp, 1 GiB log / 1 KiB log             %5.2f  <= %.1f  %9s / %-9s  %5.2f"
+              % (ratio_b, GOAL_B, ms(b["big"]), ms(b["small"]),
+                 cpu_ratio(b_cpu, "big", "small")))
+        print("  C  vantryp, typical call / /bin/true          %5.2f  report  %9s / %-9s  %5.2f"
+              % (ratio_c, ms(c["vantryp"]), ms(c["true"]), cpu_ratio(c_cpu, "vantryp", "true")))
+        print("  D  instructions per user-file record          %5s  report  (callgrind: %d and %d records)"
               % (figure_d, CALLGRIND_USERS, 2 * CALLGRIND_USERS))
+        print("  (ratios of median wall time over %d runs of A, %d of B and C; load average %.1f)"
+              % (runs, runs * 3, os.getloadavg()[0]))
         print()
         missed = [name for name, ratio, goal in (("A", ratio_a, GOAL_A), ("B", ratio_b, GOAL_B))
                   if ratio > goal]

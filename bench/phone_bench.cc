@@ -34,13 +34,13 @@ void BM_PhoneListMatchPerEntry(benchmark::State& state) {
   const std::string log = writeMailerLog(1024);
   RealPlatform platform;
   std::ostringstream console;
+  CallerId caller(log, platform);
+  caller.kind = KindLiteral;
   for (auto _ : state) {
-    state.PauseTiming();
-    CallerId caller(log, platform);
-    caller.kind = KindLiteral;
+    // The match rewrites the caller's number; each pass starts from the
+    // number as scanned (a cost of one construction, not of the list).
     caller.callerNumber.assign(CALLER_NUMBER, HOME_COUNTRY, HOME_AREA);
     console.str("");
-    state.ResumeTiming();
     bool read = caller.matchPhoneList(list, HOME_COUNTRY, HOME_AREA, console);
     if (!read || caller.listStatus != Listed) {
       state.SkipWithError("the caller's entry was not matched");
