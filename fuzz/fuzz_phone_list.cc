@@ -1,0 +1,66 @@
+// The phone list phase and its match over an arbitrary phone list file.
+//
+// Input: settings lines, a "==" line, the caller's number field as the
+// modem reported it, a "==" line, then the phone list.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "capture/caller_id.h"
+#include "config/settings.h"
+#include "driver/verdict.h"
+#include "fuzz_support.h"
+#include "phone/phone_list_phase.h"
+#include "text/text.h"
+#include "users/user_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantry::fuzz::fixTimeZone();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace vantry;
+  static const fuzz::MemFile phoneList("phone-list");
+
+  auto parts = fuzz::splitParts(data, size, 3);
+  Settings settings;
+  fuzz::applySettingsPart(settings, parts[0]);
+  fuzz::setFile(settings, "PHONELIST", phoneList.path());
+  phoneList.fill(parts[2]);
+  const std::string& cc = settings.countryCode();
+  const std::string& ac = settings.areaCode();
+
+  fuzz::RunContext run(settings);
+  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  CallerId callerId("", run.platform);
+  // As the block parser fills the record from a "NMBR = " line.
+  callerId.callerNumber.assign(callerId.classify(upperCopy(parts[1])), cc, ac);
+  callerId.matchedNumber.assign(callerId.callerNumber.raw, cc, ac);
+  const std::int16_t kind = callerId.kind;
+  UserFile userFile("", cc, ac);
+  Verdict verdict = AutoLoginAutoPassword;
+
+  bool userFileNext =
+      phoneListPhase(settings, run.log, debugEcho, callerId, userFile, verdict);
+
+  VANTRY_FUZZ_CHECK(callerId.kind == kind);
+  VANTRY_FUZZ_CHECK(callerId.listStatus == NotListed ||
+                    callerId.listStatus == Listed ||
+                    callerId.listStatus == Twit);
+  if (callerId.listStatus == Twit) VANTRY_FUZZ_CHECK(verdict == HangUp);
+  if (kind != KindLiteral) {
+    VANTRY_FUZZ_CHECK(!userFileNext);
+    VANTRY_FUZZ_CHECK(callerId.listStatus == NotListed);
+  }
+  if (userFileNext) VANTRY_FUZZ_CHECK(kind == KindLiteral);
+  VANTRY_FUZZ_CHECK(verdict >= AutoLoginAutoPassword && verdict <= HangUp);
+  for (const PhoneNumber* number :
+       {&callerId.callerNumber, &callerId.matchedNumber}) {
+    VANTRY_FUZZ_CHECK(number->raw.size() <= PHONE_TEXT_MAX);
+    VANTRY_FUZZ_CHECK(number->local.size() <= PHONE_TEXT_MAX);
+    VANTRY_FUZZ_CHECK(number->formatted.size() <= PHONE_TEXT_MAX);
+  }
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The user file scan with the login policy, then the final rules and the
+// outputs, so that any name and password a user file holds reaches the
+// batch file only in a form the command processor types safely.
+//
+// Input: settings lines, a "==" line, the caller's number, a "==" line,
+// then the user file's bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "capture/caller_id.h"
+#include "config/settings.h"
+#include "driver/verdict.h"
+#include "fuzz_support.h"
+#include "output/output_phase.h"
+#include "users/login_policy.h"
+#include "users/user_file.h"
+
+namespace {
+
+// The batch file holds nothing the command processor would take as more
+// than the one quoted keystroke argument: no "%", no control character but
+// the CR LF line ends, and no double quote beyond the argument's own two.
+void checkBatchFile(const std::string& text, vantry::Verdict verdict) {
+  std::size_t quotes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      VANTRY_FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == '\n');
+      continue;
+    }
+    if (c == '\n') {
+      VANTRY_FUZZ_CHECK(i > 0 && text[i - 1] == '\r');
+      continue;
+    }
+    VANTRY_FUZZ_CHECK(c >= 32 && c != 127);
+    VANTRY_FUZZ_CHECK(c != '%');
+    if (c == '"') ++quotes;
+  }
+  bool keystrokes = verdict == vantry::AutoLoginAutoPassword ||
+                    verdict == vantry::AutoLoginNoPassword;
+  VANTRY_FUZZ_CHECK(quotes == (keystrokes ? 2u : 0u));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantry::fuzz::fixTimeZone();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace vantry;
+  static const fuzz::MemFile users("user-file");
+  static const fuzz::MemFile batch("batch-file");
+  static const fuzz::MemFile dataFile("cid-data");
+
+  auto parts = fuzz::splitParts(data, size, 3);
+  Settings settings;
+  fuzz::applySettingsPart(settings, parts[0]);
+  fuzz::setFile(settings, "USER_BBS", users.path());
+  fuzz::setFile(settings, "BATCH", batch.path());
+  fuzz::setFile(settings, "OUTPUT", dataFile.path());
+  settings.applyConfigLine("LOAD_BBS MAX.EXE -b38400");
+  users.fill(parts[2]);
+  batch.fill({});
+  dataFile.fill({});
+  const std::string& cc = settings.countryCode();
+  const std::string& ac = settings.areaCode();
+
+  fuzz::RunContext run(settings);
+  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  UserFile userFile(settings.userBbs(), cc, ac);
+  CallerId callerId("", run.platform);
+  callerId.kind = KindLiteral;
+  callerId.callerNumber.assign(parts[1], cc, ac);
+  callerId.matchedNumber.assign(parts[1], cc, ac);
+  Verdict verdict = AutoLoginAutoPassword;
+
+  userFilePhase(settings, run.log, debugEcho, userFile, callerId, verdict);
+  VANTRY_FUZZ_CHECK(verdict == AutoLoginAutoPassword ||
+                    verdict == AutoLoginNoPassword ||
+                    verdict == UnknownCaller);
+  VANTRY_FUZZ_CHECK(userFile.matchCount() >= 0);
+  VANTRY_FUZZ_CHECK(userFile.userName().size() <= 36);
+  VANTRY_FUZZ_CHECK(userFile.userPassword().size() <= 16);
+  if (userFile.matchCount() == 0) {
+    VANTRY_FUZZ_CHECK(verdict == UnknownCaller);
+    VANTRY_FUZZ_CHECK(userFile.userName() == UNKNOWN_USER);
+    VANTRY_FUZZ_CHECK(userFile.userPassword().empty());
+  }
+
+  // The final rules of the run, then the outputs.
+  if (verdict < AutoLoginNoPassword && !settings.autoPassword()) {
+    verdict = AutoLoginNoPassword;
+  }
+  if (verdict < NoAutoLogin && !settings.autoLogin()) verdict = NoAutoLogin;
+  outputPhase(settings, run.log, debugEcho, userFile, callerId, verdict);
+  VANTRY_FUZZ_CHECK(verdict >= AutoLoginAutoPassword && verdict <= HangUp);
+  checkBatchFile(batch.content(), verdict);
+  return 0;
+}
