@@ -1,0 +1,147 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vantry::testing {
+namespace {
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Reads both pipes until both report their end, so a child that fills one
+// while the other is being read never blocks.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 2;
+  char buffer[4096];
+  while (open > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ChildGroup::ChildGroup() {
+  if (::pipe2(gate_, O_CLOEXEC) != 0) {
+    std::perror("pipe2");
+    std::abort();
+  }
+}
+
+ChildGroup::~ChildGroup() {
+  release();
+  for (Child& child : children_) {
+    closeFd(child.outFd);
+    closeFd(child.errFd);
+    if (child.pid > 0) ::waitpid(child.pid, nullptr, 0);
+  }
+  closeFd(gate_[0]);
+}
+
+std::size_t ChildGroup::add(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& directory,
+                            const ChildOptions& options) {
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    std::perror("pipe2");
+    std::abort();
+  }
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child: wait at the gate, then become the program.
+    ::close(gate_[1]);
+    char byte;
+    while (::read(gate_[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    int devNull = ::open("/dev/null", O_RDONLY);
+    if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+    if (::chdir(directory.c_str()) != 0) _exit(126);
+    if (options.fileSizeLimit >= 0) {
+      // A write past the limit then fails with EFBIG instead of killing
+      // the child with SIGXFSZ.
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, nullptr);
+      struct rlimit limit {};
+      limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
+      limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  if (pid < 0) {
+    std::perror("fork");
+    std::abort();
+  }
+  children_.push_back({pid, out[0], err[0]});
+  return children_.size() - 1;
+}
+
+void ChildGroup::release() { closeFd(gate_[1]); }
+
+std::vector<ProcessResult> ChildGroup::wait() {
+  release();
+  std::vector<ProcessResult> results(children_.size());
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    Child& child = children_[i];
+    drain(child.outFd, child.errFd, results[i].out, results[i].err);
+    closeFd(child.outFd);
+    closeFd(child.errFd);
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    child.pid = -1;
+    if (WIFEXITED(status)) results[i].code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) results[i].signal = WTERMSIG(status);
+  }
+  return results;
+}
+
+ProcessResult runProcess(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& directory,
+                         const ChildOptions& options) {
+  ChildGroup group;
+  group.add(program, args, directory, options);
+  return group.wait().front();
+}
+
+}  // namespace vantry::testing

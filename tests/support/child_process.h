@@ -1,0 +1,67 @@
+// Runs the built program as a separate process, as the mailer's event batch
+// would: its own working directory, both console streams captured, the exit
+// code kept. Several children can be made ready first and then released at
+// the same moment.
+#ifndef VANTRY_TESTS_SUPPORT_CHILD_PROCESS_H_
+#define VANTRY_TESTS_SUPPORT_CHILD_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vantry::testing {
+
+struct ProcessResult {
+  int code = -1;       // the exit code; -1 when the child did not exit normally
+  int signal = 0;      // the signal that ended it, if one did
+  std::string out;
+  std::string err;
+};
+
+struct ChildOptions {
+  // When not negative, the largest file the child may write, in bytes: a
+  // write beyond it fails as on a full disk (for root too).
+  long long fileSizeLimit = -1;
+};
+
+// A group of children that wait at a common gate until release(); each
+// then runs `program` with `args` in `directory`.
+class ChildGroup {
+ public:
+  ChildGroup();
+  ~ChildGroup();
+  ChildGroup(const ChildGroup&) = delete;
+  ChildGroup& operator=(const ChildGroup&) = delete;
+
+  // Forks one more child, held at the gate. Returns its index.
+  std::size_t add(const std::string& program,
+                  const std::vector<std::string>& args,
+                  const std::string& directory,
+                  const ChildOptions& options = {});
+
+  // Opens the gate: every child added so far starts at once.
+  void release();
+
+  // Collects every child's output and exit status, in the order added.
+  std::vector<ProcessResult> wait();
+
+ private:
+  struct Child {
+    pid_t pid = -1;
+    int outFd = -1;
+    int errFd = -1;
+  };
+  int gate_[2] = {-1, -1};
+  std::vector<Child> children_;
+};
+
+// Runs one child to its end.
+ProcessResult runProcess(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& directory,
+                         const ChildOptions& options = {});
+
+}  // namespace vantry::testing
+
+#endif  // VANTRY_TESTS_SUPPORT_CHILD_PROCESS_H_
