@@ -16,7 +16,8 @@ bool CallerId::matchPhoneList(const std::string& fileName,
   found = 0;
   listStatus = NotListed;
   std::ifstream list(fileName);
-  if (!list.is_open()) {
+  // A name that opens but cannot be read (a directory) counts as unopened.
+  if (!list.is_open() || (list.peek(), list.bad())) {
     listStatus = Unreadable;
     return false;
   }

@@ -140,7 +140,7 @@ TEST_F(PhoneListMatch, LineLimitEndsTheList) {
   EXPECT_EQ(callerId_.listStatus, Twit);
 }
 
-TEST_F(PhoneListMatch, MissingFileIsUnreadable) {
+TEST_F(PhoneListMatch, MissingFileOrDirectoryIsUnreadable) {
   callerId_.found = 1;
   callerId_.callerNumber.assign("555-1234", COUNTRY, AREA);
   EXPECT_FALSE(callerId_.matchPhoneList(dir_.file("absent.lst"), COUNTRY, AREA,
@@ -148,6 +148,8 @@ TEST_F(PhoneListMatch, MissingFileIsUnreadable) {
   EXPECT_EQ(callerId_.listStatus, Unreadable);
   EXPECT_EQ(callerId_.found, 0);
   EXPECT_EQ(callerId_.callerNumber.local, "5551234");
+  EXPECT_FALSE(callerId_.matchPhoneList(dir_.path(), COUNTRY, AREA, out_));
+  EXPECT_EQ(callerId_.listStatus, Unreadable);
 }
 
 TEST_F(PhoneListMatch, FoundIsClearedWhenTheMatchStarts) {

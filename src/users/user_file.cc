@@ -91,7 +91,11 @@ UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
                    std::string_view areaCode)
     : stream_(fileName, std::ios::in | std::ios::binary),
       countryCode_(countryCode.substr(0, DIAL_CODE_MAX)),
-      areaCode_(areaCode.substr(0, DIAL_CODE_MAX)) {}
+      areaCode_(areaCode.substr(0, DIAL_CODE_MAX)) {
+  // A name that opens but cannot be read (a directory) leaves the stream
+  // bad here, so it counts as not open. An empty file only reaches its end.
+  if (stream_.is_open()) stream_.peek();
+}
 
 bool UserFile::isOpen() const { return !stream_.fail(); }
 

@@ -166,7 +166,7 @@ TEST(UserFileRead, BeforeTheScan) {
   EXPECT_EQ(users.currentName(), "");
 }
 
-TEST(UserFileRead, MissingFileIsNotOpenAndHasNoRecords) {
+TEST(UserFileRead, MissingFileOrDirectoryIsNotOpen) {
   TempDir dir;
   UserFile users(dir.file("absent.bbs"), "", "");
   EXPECT_FALSE(users.isOpen());
@@ -174,6 +174,9 @@ TEST(UserFileRead, MissingFileIsNotOpenAndHasNoRecords) {
   EXPECT_EQ(users.recordCounter(), 0);
   UserFile unnamed("", "", "");
   EXPECT_FALSE(unnamed.isOpen());
+  UserFile directory(dir.path(), "", "");
+  EXPECT_FALSE(directory.isOpen());
+  EXPECT_EQ(directory.readNextRecord("5551234"), 0);
 }
 
 TEST(UserFileRead, EmptyFileAndShortLastPiece) {
