@@ -1,62 +1,71 @@
 #!/usr/bin/env bash
-# Builds vantryp and runs it on the example setup the way a front-end
-# mailer's event batch would: a call has just come in, its Caller ID block
-# stands at the end of the mailer log, and the program decides what the BBS
-# batch file does with the caller.
+# The example board at work: a call comes in from John Doe's office number
+# (an alias of his account in the phone list), the modem's Caller ID block
+# lands at the end of the mailer log, and vantryp, run as the mailer's event
+# batch would run it, identifies John and logs him in by name and password.
 #
-# The setup is copied into examples/run/ (rebuilt on every run), so the
-# files under examples/ stay as they are. Works from any directory.
+# The board is copied into a scratch directory first (examples/run/ in a
+# source tree, a fresh temporary directory for an installed copy), so the
+# files under examples/ stay as they are. Works from any directory, on any
+# day: `vcid ring` stamps the call with the current time.
 set -euo pipefail
 
 examples="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$examples")"
-build="$root/build"
-run="$examples/run"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
-fi
-cmake --build "$build" --target vantryp
-
-rm -rf "$run"
-mkdir -p "$run"
-cp "$examples/vantry.cfg" "$examples/PhoneList.txt" "$run/"
-
-# The mailer log: the history of earlier calls, then the block of the call
-# at hand, stamped now. One reading of the clock gives every field, so the
-# stamp and the Caller ID date and time agree even at a minute's turn.
-read -r day month clock mmdd hhmm < <(LC_ALL=C date '+%d %b %H:%M:%S %m%d %H%M')
-stamp="  $day $month $clock MAX "
-{
-  cat "$examples/Mailer.log"
-  printf '%s RING\n' "$stamp"
-  printf '%s DATE = %s\n' "$stamp" "$mmdd"
-  printf '%s TIME = %s\n' "$stamp" "$hhmm"
-  printf '%s NMBR = 4165551234\n' "$stamp"
-  printf '%s NAME = JOHN DOE\n' "$stamp"
-  printf '+%s CONNECT 28800/ARQ/V34/LAPM/V42BIS\n' "${stamp:1}"
-} | sed 's/$/\r/' > "$run/Mailer.log"
-
-show() {
-  printf '\n===== %s =====\n' "$1"
-  if [ -f "$run/$1" ]; then
-    sed 's/\r$//' "$run/$1"
-  else
-    echo "(not written)"
+if [ -f "$root/CMakeLists.txt" ]; then
+  # A source tree: build the two programs first (in build/, or in the
+  # directory VANTRY_BUILD_DIR names).
+  build="${VANTRY_BUILD_DIR:-$root/build}"
+  case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja
   fi
-}
+  cmake --build "$build" --target vantryp vcid
+  vantryp="$build/vantryp"
+  vcid="$build/vcid"
+  run="$examples/run"
+  rm -rf "$run"
+  mkdir -p "$run"
+else
+  # An installed copy: the programs are on the PATH.
+  vantryp="$(command -v vantryp)"
+  vcid="$(command -v vcid)"
+  run="$(mktemp -d "${TMPDIR:-/tmp}/vantry-demo.XXXXXX")"
+fi
 
-echo "===== vantryp -Cvantry.cfg (in $run) ====="
+cp "$examples/vantry.cfg" "$examples/PhoneList.txt" "$examples/Mailer.log" \
+  "$examples/users.csv" "$run/"
+cd "$run"
+
+step() { printf '\n===== %s =====\n' "$*"; }
+
+step "vcid mkusers users.csv User.Bbs"
+"$vcid" mkusers users.csv User.Bbs
+
+step "vcid ring 905-555-9999 --name \"JOHN DOE\" -C vantry.cfg"
+"$vcid" ring 905-555-9999 --name "JOHN DOE" -C vantry.cfg
+
+step "vantryp -Cvantry.cfg (in $run)"
 # The about box is drawn in code page 437; shown here in UTF-8.
 to_utf8() {
   if command -v iconv > /dev/null; then iconv -f CP437 -t UTF-8; else cat; fi
 }
 set +e
-(cd "$run" && "$build/vantryp" -Cvantry.cfg 2>&1) | to_utf8
+"$vantryp" -Cvantry.cfg 2>&1 | to_utf8
 code=${PIPESTATUS[0]}
 set -e
 printf '\nExit code (the Verdict): %s\n' "$code"
 
+show() {
+  step "$1"
+  if [ -f "$1" ]; then sed 's/\r$//' "$1"; else echo "(not written)"; fi
+}
 show LoadBBS.CMD
 show CID.DAT
 show Vantry.log
+
+if [ "$code" -ne 1 ]; then
+  echo "demo: expected Verdict 1 (auto-login with password), got $code" >&2
+  exit 1
+fi
