@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -266,8 +267,12 @@ int Settings::applyConfigLine(std::string_view line) {
     case NoSysopLogin: noSysopLogin_ = true; break;
     case NoSound: alertPrefix_.clear(); break;
     case LastCallAge: {
-      const std::int64_t age = leadingInteger(value);
-      lastCallAge_ = low16(age < 0 ? -age : age);
+      // The magnitude, capped at the largest 16-bit limit: a limit written
+      // beyond it must not wrap round to a negative one, which every
+      // caller's age would exceed.
+      std::int64_t age = leadingInteger(value);
+      if (age < 0) age = -age;
+      lastCallAge_ = static_cast<std::int16_t>(age > INT16_MAX ? INT16_MAX : age);
       break;
     }
     case LogLevel: logLevel_ = low16(leadingInteger(value)); break;

@@ -44,7 +44,7 @@ class Settings {
   // key, 0 for an unknown key.
   // Numbers: the leading decimal part of the value counts; an integer beyond
   // the 32-bit range stops at the nearest 32-bit limit, then LOGLEVEL keeps
-  // its low 16 bits and LASTCALL_AGE the low 16 bits of its magnitude. A real
+  // its low 16 bits and LASTCALL_AGE its magnitude, capped at 32767. A real
   // too large for a float becomes infinity, one too small becomes 0.
   int applyConfigLine(std::string_view line);
 

@@ -150,11 +150,11 @@ TEST(SettingsTest, ConvertsEachKeysValue) {
       {"LOGLEVEL 40000", kLogLevel, "-25536"},
       {"LOGLEVEL 99999999999", kLogLevel, "-1"},
       {"LOGLEVEL -99999999999", kLogLevel, "0"},
-      // LASTCALL_AGE: the magnitude, in 16 bits.
+      // LASTCALL_AGE: the magnitude, capped at the 16-bit limit.
       {"LASTCALL_AGE -30", kLastCallAge, "30"},
       {"LASTCALL_AGE 32767", kLastCallAge, "32767"},
-      {"LASTCALL_AGE 40000", kLastCallAge, "-25536"},
-      {"LASTCALL_AGE -99999999999", kLastCallAge, "0"},
+      {"LASTCALL_AGE 40000", kLastCallAge, "32767"},
+      {"LASTCALL_AGE -99999999999", kLastCallAge, "32767"},
       // Reals: the magnitude of the leading decimal number, as a float.
       {"CID_DIF_LOW -5", kCidLow, "5"},
       {"MAILER_DIF 2.5min", kMailerDif, "2.5"},
