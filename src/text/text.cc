@@ -2,12 +2,6 @@
 
 namespace vantry {
 
-bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string digitsOnly(std::string_view text) {
   std::string digits;
   for (char c : text) {

@@ -14,9 +14,11 @@ namespace vantry {
 inline constexpr int TO_END = -32767;         // `substring`: up to the end
 inline constexpr std::int16_t NO_LIMIT = -32768;  // `splitWord`: no limit
 
-bool isWhite(char c);
-bool isDigit(char c);
-bool isLetter(char c);
+inline bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string digitsOnly(std::string_view text);
 std::string upperCopy(std::string_view text);
