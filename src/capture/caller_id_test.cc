@@ -540,6 +540,31 @@ TEST_F(CallerIdTest, SetSystemClockAsksForARealDate) {
   EXPECT_EQ(asked.tm_min, 59);
 }
 
+// Daylight-saving time: a fresh block passes in summer and in winter, and
+// the clock is asked for the hour the Caller ID sent.
+TEST(CallerIdDaylightSaving, FreshBlockPassesInEitherSeason) {
+  ScopedTimeZone tz("EST5EDT");
+  TempDir dir;
+  std::ostringstream out;
+  for (std::time_t now : {localCalendarTime(2024, 7, 4, 12, 0, 0),
+                          localCalendarTime(2024, 1, 4, 12, 0, 0)}) {
+    FakePlatform platform(now);
+    CallerIdReport r;
+    r.logged = localTime(now - 15);
+    r.sent = localTime(now - 120);
+    CallerId callerId(dir.write("mailer.log", callerIdBlock(r)), platform);
+    ASSERT_TRUE(callerId.findBlock(READ_FROM));
+    callerId.parseBlock(false, MAX_BACK, "", "", out);
+    EXPECT_TRUE(callerId.mailerTimeWithin(2.0f));
+    EXPECT_EQ(callerId.lastDifference, 15.0);
+    EXPECT_TRUE(callerId.cidTimeWithin(0.0f, 65.0f));
+    EXPECT_EQ(callerId.lastDifference, 105.0);
+    ASSERT_TRUE(callerId.setSystemClock(nullptr));
+    EXPECT_EQ(platform.setTimeRequests().front().tm_hour, 11);
+    EXPECT_EQ(platform.now(), now - 90);
+  }
+}
+
 // --- Bad input -----------------------------------------------------------------
 
 // Whatever the log holds, the scan and the parse stay within their limits.
