@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "config/settings.h"
+#include "phone/phone_number.h"
+#include "text/text.h"
 
 namespace vantry {
 namespace {
@@ -167,20 +169,36 @@ std::string UserFile::currentName() const {
   return std::string(fieldText(current_, USER_NAME_OFFSET, USER_NAME_SIZE));
 }
 
+std::string UserFile::currentPhone() const {
+  if (current_ == nullptr) return {};
+  return std::string(fieldText(current_, USER_PHONE_OFFSET, USER_PHONE_SIZE));
+}
+
+std::string UserFile::currentPhoneKey() const {
+  PhoneNumber reduction;
+  return reduction.stripHomePrefix(digitsOnly(currentPhone()), countryCode_,
+                                   areaCode_);
+}
+
+std::uint16_t UserFile::currentLastCallDate() const {
+  return current_ == nullptr ? 0 : decodeFixed16(current_ + USER_LAST_CALL_OFFSET);
+}
+
+std::uint32_t UserFile::currentKeys() const {
+  return current_ == nullptr ? 0 : decodeFixed32(current_ + USER_KEYS_OFFSET);
+}
+
+std::uint16_t UserFile::currentPrivilege() const {
+  return current_ == nullptr ? 0 : decodeFixed16(current_ + USER_PRIVILEGE_OFFSET);
+}
+
 std::string UserFile::currentCity() const {
   if (current_ == nullptr) return {};
   return std::string(fieldText(current_, USER_CITY_OFFSET, USER_CITY_SIZE));
 }
 
 bool UserFile::holdsKeys(std::string_view toggle) {
-  keyLetters_.clear();
-  for (int bit = KEY_BITS - 1; bit >= 0; --bit) {
-    if ((userKeys_ >> bit) & 1U) {
-      keyLetters_.push_back(bit >= DIGIT_KEY_BITS
-                                ? static_cast<char>('A' + (bit - DIGIT_KEY_BITS))
-                                : static_cast<char>('1' + bit));
-    }
-  }
+  keyLetters_ = keyLettersOf(userKeys_);
   keysHeld_ = std::all_of(toggle.begin(), toggle.end(), [this](char key) {
     return keyLetters_.find(key) != std::string::npos;
   });
@@ -188,15 +206,29 @@ bool UserFile::holdsKeys(std::string_view toggle) {
 }
 
 std::int32_t UserFile::lastCallAge(const std::tm& today) {
-  const DosDate last = decodeDosDate(static_cast<std::uint16_t>(userLastCallDate_));
-  if (!isValidDate(last)) {
-    lastCallAge_ = INVALID_DATE_AGE;
-  } else {
-    lastCallAge_ = static_cast<std::int32_t>(
-        daysFromCivil(today.tm_year + 1900LL, today.tm_mon + 1LL, today.tm_mday) -
-        daysFromCivil(last.year, last.month, last.day));
-  }
+  lastCallAge_ =
+      lastCallAgeOf(static_cast<std::uint16_t>(userLastCallDate_), today);
   return lastCallAge_;
+}
+
+std::string keyLettersOf(std::uint32_t keys) {
+  std::string letters;
+  for (int bit = KEY_BITS - 1; bit >= 0; --bit) {
+    if ((keys >> bit) & 1U) {
+      letters.push_back(bit >= DIGIT_KEY_BITS
+                            ? static_cast<char>('A' + (bit - DIGIT_KEY_BITS))
+                            : static_cast<char>('1' + bit));
+    }
+  }
+  return letters;
+}
+
+std::int32_t lastCallAgeOf(std::uint16_t lastCallDate, const std::tm& today) {
+  const DosDate last = decodeDosDate(lastCallDate);
+  if (!isValidDate(last)) return UserFile::INVALID_DATE_AGE;
+  return static_cast<std::int32_t>(
+      daysFromCivil(today.tm_year + 1900LL, today.tm_mon + 1LL, today.tm_mday) -
+      daysFromCivil(last.year, last.month, last.day));
 }
 
 }  // namespace vantry

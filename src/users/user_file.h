@@ -78,6 +78,14 @@ class UserFile {
   // Fields of the record just read ("" before the first record).
   std::string currentName() const;
   std::string currentCity() const;
+  // More of the record just read, for listings (0 or "" before the first).
+  std::string currentPhone() const;
+  // The phone's digits without a leading home country code and then area
+  // code: what the caller's number is compared with.
+  std::string currentPhoneKey() const;
+  std::uint16_t currentLastCallDate() const;
+  std::uint32_t currentKeys() const;
+  std::uint16_t currentPrivilege() const;
 
   // The selected user.
   const std::string& userName() const { return userName_; }
@@ -130,6 +138,14 @@ class UserFile {
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
 };
+
+// The key letters of a key set, highest bit first: "X" down to "A", then
+// "8" down to "1" (keys 1, 3 and A give "A31").
+std::string keyLettersOf(std::uint32_t keys);
+
+// Days from the DOS date `lastCallDate` to `today` (local time); a date that
+// names no day gives UserFile::INVALID_DATE_AGE, a later date a negative age.
+std::int32_t lastCallAgeOf(std::uint16_t lastCallDate, const std::tm& today);
 
 }  // namespace vantry
 

@@ -6,6 +6,7 @@
 #include "vcid/config_command.h"
 #include "vcid/mkusers_command.h"
 #include "vcid/ring_command.h"
+#include "vcid/users_command.h"
 
 namespace vantry {
 namespace {
@@ -17,6 +18,7 @@ constexpr char VCID_HELP[] =
     "\n"
     "Commands:\n"
     "  ring NUMBER      append a fresh Caller ID block to the mailer log\n"
+    "  users [FILE]     list the user file (never a password)\n"
     "  config           show the settings, where they came from, and the files\n"
     "  mkusers CSV OUT  write a new user file from a users CSV\n"
     "  help [COMMAND]   show this text, or a command's own\n"
@@ -45,6 +47,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"ring", ringCommand},
+    {"users", usersCommand},
     {"config", config},
     {"mkusers", mkusers},
 };

@@ -1,0 +1,43 @@
+// vcid users: the Maximus user file as a table (or CSV) of what the program
+// reads from each record: name, city, phone and the comparison key it
+// reduces to, last call and its age, key letters and privilege. Never a
+// password.
+#ifndef VANTRY_VCID_USERS_COMMAND_H_
+#define VANTRY_VCID_USERS_COMMAND_H_
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "users/user_file.h"
+
+namespace vantry {
+
+// One record as listed.
+struct UserRow {
+  std::int32_t record = 0;
+  std::string name;
+  std::string city;
+  std::string phone;
+  std::string key;       // the phone's digits without the home codes
+  std::string lastCall;  // YYYY-MM-DD, "never" or "invalid (0x....)"
+  std::string age;       // days since the last call; "" without a valid date
+  std::string keys;      // key letters
+  std::uint16_t privilege = 0;
+};
+
+// The row of the record `userFile` has just read.
+UserRow currentUserRow(const UserFile& userFile, const std::tm& today);
+
+// The rows as an aligned table with a heading line.
+std::string alignedUserTable(const std::vector<UserRow>& rows);
+
+// The subcommand; `args` are the words after "users".
+int usersCommand(const std::vector<std::string>& args, std::ostream& out,
+                 std::ostream& err, Platform& platform);
+
+}  // namespace vantry
+
+#endif  // VANTRY_VCID_USERS_COMMAND_H_

@@ -1,0 +1,114 @@
+#include "vcid/users_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "vcid/user_record_writer.h"
+
+namespace vantry {
+namespace {
+
+using testing::FakePlatform;
+using testing::ScopedTimeZone;
+using testing::TempDir;
+
+class UsersCommandTest : public ::testing::Test {
+ protected:
+  UsersCommandTest()
+      : tz_("EST5EDT"), platform_(testing::localCalendarTime(2026, 3, 1, 12)) {
+    UserFields ann;
+    ann.name = "Ann, the Sysop";
+    ann.city = "Toronto";
+    ann.phone = "1(416)555-1234";
+    ann.password = "NEVERSHOWN";
+    ann.keys = 0x80000101;  // X, A, 1
+    ann.privilege = 100;
+    EXPECT_TRUE(parseDosDate("2026-02-27", ann.lastCallDate));
+    UserFields bob;
+    bob.name = "Bob";
+    bob.phone = "905-555-0000";
+    bob.password = "HIDDENTOO";
+    users_ = dir_.write("User.Bbs", encodeUserRecord(ann) + encodeUserRecord(bob));
+    config_ = dir_.write("vantry.cfg", "USER_BBS " + users_ +
+                                           "\nCOUNTRY_CODE 1\nAREA_CODE 416\n");
+  }
+
+  int run(const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    return usersCommand(args, out_, err_, platform_);
+  }
+
+  ScopedTimeZone tz_;
+  FakePlatform platform_;
+  TempDir dir_;
+  std::string users_;
+  std::string config_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(UsersCommandTest, TableOfEveryRecordWithoutPasswords) {
+  ASSERT_EQ(run({"-C", config_}), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "User file \"" + users_ +
+                "\": 2 records; home codes \"1\" and \"416\"; SysOp level from 90\n"
+                "\n"
+                "#  Name            City     Phone           Key         "
+                "Last call   Age  Keys  Privilege\n"
+                "1  Ann, the Sysop  Toronto  1(416)555-1234  5551234     "
+                "2026-02-27    2  XA1         100\n"
+                "2  Bob                      905-555-0000    9055550000  "
+                "never                          0\n");
+  EXPECT_EQ(out_.str().find("NEVERSHOWN"), std::string::npos);
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(UsersCommandTest, CsvForScriptsQuotesWhatNeedsIt) {
+  ASSERT_EQ(run({users_, "--csv", "-C", config_}), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "record,name,city,phone,key,last_call,age,keys,privilege\n"
+            "1,\"Ann, the Sysop\",Toronto,1(416)555-1234,5551234,2026-02-27,2,XA1,100\n"
+            "2,Bob,,905-555-0000,9055550000,never,,,0\n");
+}
+
+TEST_F(UsersCommandTest, AConfigurationNamedWithCMustBeReadable) {
+  testing::TempDir elsewhere;
+  const std::string bare = elsewhere.write("User.Bbs", dir_.read("User.Bbs"));
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(usersCommand({bare, "--csv", "-C", elsewhere.file("none.cfg")}, out, err,
+                         platform_),
+            1);
+  EXPECT_EQ(err.str(), "vcid users: cannot read configuration file \"" +
+                           elsewhere.file("none.cfg") + "\"\n");
+}
+
+TEST_F(UsersCommandTest, Errors) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  const std::string noUsers = dir_.write("bare.cfg", "AUTOLOGIN\n");
+  const Case cases[] = {
+      {{"a", "b"}, 2, "vcid users: expects at most one FILE (see vcid users --help)\n"},
+      {{"--tsv"}, 2, "vcid users: unknown option --tsv\n"},
+      {{"-C", noUsers}, 1, "vcid users: \"" + noUsers + "\" names no USER_BBS\n"},
+      {{dir_.file("none.bbs"), "-C", config_}, 1,
+       "vcid users: cannot read user file \"" + dir_.file("none.bbs") + "\"\n"},
+      {{dir_.path(), "-C", config_}, 1,
+       "vcid users: cannot read user file \"" + dir_.path() + "\"\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(err_.str(), c.message);
+    EXPECT_EQ(out_.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace vantry
