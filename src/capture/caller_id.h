@@ -91,6 +91,7 @@ class CallerId {
   std::int16_t found = 0;
   std::int16_t kind = KindNoNumber;
   std::int16_t listStatus = NotListed;
+  std::int32_t listLine = 0;  // the phone list line that matched; 0 for none
   std::string line;
   std::string listToken;
   // Byte offsets in the log: 64 bits wide, so a log past 4 GiB still leads

@@ -15,6 +15,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
                               std::string_view areaCode, std::ostream& out) {
   found = 0;
   listStatus = NotListed;
+  listLine = 0;
   std::ifstream list(fileName);
   // A name that opens but cannot be read (a directory) counts as unopened.
   if (!list.is_open() || (list.peek(), list.bad())) {
@@ -25,7 +26,9 @@ bool CallerId::matchPhoneList(const std::string& fileName,
   PhoneNumber firstNumber;
   PhoneNumber alias;
   // A line too long for the reader ends the list there.
+  std::int32_t lineNumber = 0;
   while (readLine(list, line, PHONE_LIST_LINE_MAX) == LineRead::Ok) {
+    ++lineNumber;
     splitWord(stripComment(line), listToken, line, PHONE_LIST_WORD_LIMIT,
               PHONE_LIST_REST_LIMIT);
     if (listToken.empty() || (listToken[0] != '+' && listToken[0] != '-')) {
@@ -40,6 +43,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
       out << "Match with userbbs number\n";
       matchedNumber.assign(listToken, countryCode, areaCode);
       callerNumber.assign(firstNumber.local, countryCode, areaCode);
+      listLine = lineNumber;
       return true;
     }
 
@@ -55,6 +59,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
     if (found == 1) {
       matchedNumber.assign(alias.local, countryCode, areaCode);
       callerNumber.assign(firstNumber.local, countryCode, areaCode);
+      listLine = lineNumber;
       return true;
     }
     listStatus = NotListed;

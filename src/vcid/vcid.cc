@@ -4,6 +4,7 @@
 
 #include "vcid/command_line.h"
 #include "vcid/config_command.h"
+#include "vcid/explain_command.h"
 #include "vcid/mkusers_command.h"
 #include "vcid/ring_command.h"
 #include "vcid/users_command.h"
@@ -18,6 +19,7 @@ constexpr char VCID_HELP[] =
     "\n"
     "Commands:\n"
     "  ring NUMBER      append a fresh Caller ID block to the mailer log\n"
+    "  explain NUMBER   what vantryp would do with a fresh call, and why\n"
     "  users [FILE]     list the user file (never a password)\n"
     "  config           show the settings, where they came from, and the files\n"
     "  mkusers CSV OUT  write a new user file from a users CSV\n"
@@ -47,6 +49,7 @@ struct Command {
 
 constexpr Command COMMANDS[] = {
     {"ring", ringCommand},
+    {"explain", explainCommand},
     {"users", usersCommand},
     {"config", config},
     {"mkusers", mkusers},

@@ -30,6 +30,7 @@ TEST(RunVcid, HelpListsTheCommands) {
     EXPECT_NE(result.out.find("ring NUMBER"), std::string::npos);
     EXPECT_NE(result.out.find("mkusers CSV OUT"), std::string::npos);
     EXPECT_NE(result.out.find("users [FILE]"), std::string::npos);
+    EXPECT_NE(result.out.find("explain NUMBER"), std::string::npos);
     EXPECT_EQ(result.err, "");
   }
 }

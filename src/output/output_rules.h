@@ -1,0 +1,28 @@
+// The rules the output phase applies to the Verdict before it writes the
+// batch file, kept apart from the writing so a dry run can apply them too:
+// keystrokes the command processor would misread are withheld, and with
+// FORCEUSERBBS an unidentified caller is hung up on.
+#ifndef VANTRY_OUTPUT_OUTPUT_RULES_H_
+#define VANTRY_OUTPUT_OUTPUT_RULES_H_
+
+#include "config/settings.h"
+#include "driver/verdict.h"
+#include "log/activity_log.h"
+#include "users/user_file.h"
+
+namespace vantry {
+
+// At level 1 or 2, a name that cannot be typed safely raises the Verdict to
+// 3; at level 1, a password stored as a digest or one that cannot be typed
+// safely raises it to 2. Each logs its warning with EchoAlert.
+void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
+                                 Verdict& verdict);
+
+// The last rule before the batch file: a Verdict of exactly 4 becomes 5
+// when FORCEUSERBBS is set and USER_BBS names a file, with its alert.
+void applyForceUserBbs(const Settings& settings, ActivityLog& log,
+                       Verdict& verdict);
+
+}  // namespace vantry
+
+#endif  // VANTRY_OUTPUT_OUTPUT_RULES_H_

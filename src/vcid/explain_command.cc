@@ -1,0 +1,223 @@
+#include "vcid/explain_command.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "capture/caller_id.h"
+#include "config/settings.h"
+#include "driver/run_sequence.h"
+#include "driver/verdict.h"
+#include "log/activity_log.h"
+#include "output/batch_file.h"
+#include "output/output_rules.h"
+#include "phone/phone_list_phase.h"
+#include "platform/console.h"
+#include "text/text.h"
+#include "users/login_policy.h"
+#include "users/user_file.h"
+#include "vcid/command_line.h"
+#include "vcid/users_command.h"
+
+namespace vantry {
+namespace {
+
+constexpr char EXPLAIN_HELP[] =
+    "Usage: vcid explain NUMBER [-C FILE]\n"
+    "\n"
+    "Shows what vantryp would do with a fresh call from NUMBER, written as the\n"
+    "modem reports it after \"NMBR = \" (P for a private caller, O for out of\n"
+    "area), and why: the number's raw, local and formatted forms, the phone\n"
+    "list line it hits, every user record that matches, the messages of each\n"
+    "check of the login policy, and the Verdict with its mode text. The time\n"
+    "checks are taken as passed, as for a call that vcid ring has just\n"
+    "logged. Nothing is written: no batch file, no data file, no log line.\n"
+    "Passwords are never shown.\n"
+    "\n"
+    "  -C FILE   configuration file (default Vantry.CFG)\n";
+
+// The NMBR value of a line the mailer log scanner passes over.
+constexpr char NOT_A_NUMBER_REPORT[] = "L";
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string shown(const std::string& text) { return text.empty() ? "(empty)" : text; }
+
+std::string kindText(std::int16_t kind) {
+  switch (kind) {
+    case KindLiteral: return "a literal number";
+    case KindPrivate: return "a private caller";
+    default: return "no literal number";
+  }
+}
+
+// The messages a stretch of the run logged, one to a line, indented.
+std::string indented(const std::string& messages) {
+  std::istringstream lines(messages);
+  std::string text;
+  for (std::string line; std::getline(lines, line);) text += "  " + line + "\n";
+  return text.empty() ? "  (none)\n" : text;
+}
+
+// Line `number` of the phone list, without its line end.
+std::string phoneListLine(const std::string& fileName, std::int32_t number) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::string line;
+  for (std::int32_t i = 0; i < number && std::getline(in, line); ++i) {
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string phoneListReport(const Settings& settings, const CallerId& callerId,
+                            bool consulted) {
+  const std::string& fileName = settings.phoneList();
+  std::string text = "Phone list " + quoted(fileName) + "\n";
+  if (fileName.empty()) return "Phone list: none configured\n";
+  if (!consulted) return text + "  not read: the call has no literal number\n";
+  switch (callerId.listStatus) {
+    case Unreadable:
+      return text + "  cannot be read\n";
+    case NotListed:
+      return text + "  no entry names the number\n";
+    default:
+      break;
+  }
+  text += "  line " + std::to_string(callerId.listLine) + ": " +
+          phoneListLine(fileName, callerId.listLine) + "\n";
+  if (callerId.listStatus == Twit) return text + "  a barred caller (twit)\n";
+  text += callerId.found == 1 ? "  a listed caller's alias" : "  a listed caller";
+  return text + ": the user file is searched for " +
+         displayNumber(callerId.callerNumber, callerId.kind) + " (local " +
+         callerId.callerNumber.local + ")\n";
+}
+
+std::string matchingUsers(const Settings& settings, const CallerId& callerId,
+                          const std::tm& today) {
+  UserFile userFile(settings.userBbs(), settings.countryCode(),
+                    settings.areaCode());
+  const std::string& key = callerId.callerNumber.local;
+  std::vector<UserRow> rows;
+  while (userFile.readNextRecord(key)) {
+    if (userFile.recordMatched()) rows.push_back(currentUserRow(userFile, today));
+  }
+  std::string text =
+      "User file " + quoted(settings.userBbs()) + ", records matching " + key + "\n";
+  if (rows.empty()) return text + "  none\n";
+  std::istringstream table(alignedUserTable(rows));
+  for (std::string line; std::getline(table, line);) text += "  " + line + "\n";
+  return text;
+}
+
+std::string batchEffect(Verdict verdict) {
+  switch (verdict) {
+    case AutoLoginAutoPassword:
+      return "the batch file starts the BBS and types the user name and the password";
+    case AutoLoginNoPassword:
+      return "the batch file starts the BBS and types the user name only";
+    case HangUp:
+      return "the batch file hangs up: the BBS is not started";
+    default:
+      return "the batch file starts the BBS without keystrokes";
+  }
+}
+
+}  // namespace
+
+int explainCommand(const std::vector<std::string>& args, std::ostream& out,
+                   std::ostream& err, Platform& platform) {
+  CommandLine line;
+  std::string error;
+  if (!parseCommandLine(args, {}, line, error)) {
+    err << "vcid explain: " << error << '\n';
+    return VCID_USAGE;
+  }
+  if (line.help) {
+    out << EXPLAIN_HELP;
+    return VCID_OK;
+  }
+  if (line.positional.size() != 1) {
+    err << "vcid explain: expects one NUMBER (see vcid explain --help)\n";
+    return VCID_USAGE;
+  }
+  Settings settings;
+  std::ostringstream warnings;
+  if (!loadConfiguration(line.configFile, settings, warnings, error)) {
+    err << "vcid explain: " << error << '\n';
+    return VCID_FAILED;
+  }
+  const std::string& countryCode = settings.countryCode();
+  const std::string& areaCode = settings.areaCode();
+
+  // The messages of the phases, echoed as under -D, both console streams
+  // into one buffer so they keep their order: the log has no file, and
+  // alerts lose their bell.
+  std::stringbuf messages;
+  std::ostream echoOut(&messages);
+  std::ostream echoErr(&messages);
+  Console console(echoOut, echoErr);
+  console.alertPrefix.clear();
+  ActivityLog log("", settings.logLevel(), LOG_TAG, console, platform);
+
+  // The caller as the capture phase leaves a fresh block: the number
+  // classified and assigned the way the NMBR line is read (the scanner
+  // upper-cases each line), the timestamps within their windows.
+  CallerId callerId("", platform);
+  const std::string value = upperCopy(line.positional[0]);
+  const bool numberReported = findText(value, NOT_A_NUMBER_REPORT) != 1;
+  if (numberReported) {
+    callerId.callerNumber.assign(callerId.classify(value), countryCode, areaCode);
+    callerId.matchedNumber.assign(callerId.callerNumber.raw, countryCode, areaCode);
+  }
+  Verdict verdict = AutoLoginAutoPassword;
+
+  std::string text = "A fresh call from " + quoted(line.positional[0]) +
+                     ", as vantryp would screen it now (configuration " +
+                     quoted(line.configFile) + "; nothing is written)\n\n";
+  text += "Number\n";
+  if (!numberReported) {
+    text += "  a NMBR value beginning with L is no number report: the line is "
+            "passed over\n";
+  }
+  text += "  raw        " + shown(callerId.callerNumber.raw) + "\n";
+  text += "  local      " + shown(callerId.callerNumber.local) +
+          "  (the comparison key, without the home codes " + quoted(countryCode) +
+          " and " + quoted(areaCode) + ")\n";
+  text += "  formatted  " + shown(callerId.callerNumber.formatted) + "\n";
+  text += "  kind       " + kindText(callerId.kind) + "; shown as " +
+          displayNumber(callerId.callerNumber, callerId.kind) + "\n\n";
+
+  const std::int16_t debugEcho = EchoOut;
+  UserFile userFile(settings.userBbs(), countryCode, areaCode);
+  const bool userPhase =
+      phoneListPhase(settings, log, debugEcho, callerId, userFile, verdict);
+  text += phoneListReport(settings, callerId, callerId.kind == KindLiteral) + "\n";
+  const bool scansUsers = userPhase && !settings.userBbs().empty() &&
+                          verdict < HangUp && userFile.isOpen();
+  if (userPhase) {
+    userFilePhase(settings, log, debugEcho, userFile, callerId, verdict);
+  }
+  if (scansUsers) {
+    text += matchingUsers(settings, callerId, localTime(platform.now())) + "\n";
+  }
+  text += "Screening, as vantryp logs it\n" + indented(messages.str()) + "\n";
+
+  messages.str("");
+  const Verdict beforeFinal = verdict;
+  applyFinalRules(settings, verdict);
+  text += "Final rules (AUTOPASSWORD " +
+          std::string(settings.autoPassword() ? "on" : "off") + ", AUTOLOGIN " +
+          (settings.autoLogin() ? "on" : "off") + "): level " +
+          std::to_string(beforeFinal) +
+          (verdict == beforeFinal ? " stays" : " becomes " + std::to_string(verdict)) +
+          "\n\n";
+
+  withholdUntypableKeystrokes(log, userFile, verdict);
+  applyForceUserBbs(settings, log, verdict);
+  text += "Output rules\n" + indented(messages.str()) + "\n";
+
+  text += "Verdict " + std::to_string(verdict) + ": +" + userFile.userName() +
+          std::string(modeText(verdict)) + "\n  " + batchEffect(verdict) + "\n";
+  out << text;
+  return VCID_OK;
+}
+
+}  // namespace vantry

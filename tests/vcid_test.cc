@@ -1,0 +1,197 @@
+// vcid as a sysop runs it: the built program in a board directory. The
+// central check: `vcid explain` predicts the Verdict and the outcome line
+// that vantryp then gives for a fresh call that `vcid ring` logged.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace vantry {
+namespace {
+
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::TempDir;
+
+// YYYY-MM-DD of the local day `days` days before now.
+std::string daysAgo(int days) {
+  const std::time_t then = std::time(nullptr) - static_cast<std::time_t>(days) * 86400;
+  std::tm local{};
+  localtime_r(&then, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// The line of `text` that begins with `prefix`, without the prefix; "" if none.
+std::string lineAfter(const std::string& text, const std::string& prefix) {
+  std::size_t at = text.rfind("\n" + prefix);
+  if (at == std::string::npos) {
+    if (text.compare(0, prefix.size(), prefix) != 0) return "";
+    at = 0;
+  } else {
+    at += 1;
+  }
+  const std::size_t end = text.find('\n', at);
+  return text.substr(at + prefix.size(), end - at - prefix.size());
+}
+
+class VcidBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("PhoneList.txt",
+               "; the test board\r\n"
+               "+ 416-555-1234 905-555-9999   ; John, home and office\r\n"
+               "- 555-6666                    ; pranks\r\n"
+               "+ 555-3333                    ; the Smiths share a line\r\n"
+               "+ 555-7777\r\n"
+               "+ 555-2468\r\n");
+    dir_.write("users.csv",
+               "name,city,phone,password,last_call,keys,privilege,digest\n"
+               "John Doe,Toronto,416-555-1234,JOHNPW," + daysAgo(1) + ",1A,30,\n"
+               "Ann Smith,Toronto,555-3333,ANNPW," + daysAgo(3) + ",,30,\n"
+               "Bob Smith,Toronto,(416) 555-3333,BOBPW," + daysAgo(2) + ",,30,\n"
+               "Sam Sysop,Toronto,555-7777,SAMPW," + daysAgo(1) + ",,100,\n"
+               "Old Timer,Oshawa,905-555-2468,OLDPW," + daysAgo(400) + ",,30,\n"
+               "\"Quote \"\"Q\"\" Man\",Ajax,555-1111,QPW," + daysAgo(1) + ",,30,\n"
+               "Dee Gest,Ajax,555-2222,0123456789ABCDEF," + daysAgo(1) + ",,30,yes\n");
+    const ProcessResult made = vcid({"mkusers", "users.csv", "User.Bbs"});
+    ASSERT_EQ(made.code, 0) << made.err;
+  }
+
+  ProcessResult vcid(const std::vector<std::string>& args) {
+    return runProcess(VCID_PATH, args, dir_.path());
+  }
+
+  // A configuration of the board plus `extra` lines.
+  std::string config(const std::string& extra) {
+    return dir_.write("case.cfg",
+                      "MAILERLOGFILE Mailer.log\r\n"
+                      "PHONELIST PhoneList.txt\r\n"
+                      "USER_BBS User.Bbs\r\n"
+                      "LOAD_BBS max -p1\r\n"
+                      "COUNTRY_CODE 1\r\n"
+                      "AREA_CODE 416\r\n"
+                      "APW_KEYTOGGLE X\r\n" +
+                          extra);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(VcidBoardTest, ExplainPredictsWhatVantrypDoes) {
+  struct Case {
+    const char* what;
+    std::string number;  // as explain takes it
+    std::vector<std::string> ring;  // the words after "ring"
+    std::string extra;
+    int verdict;
+  };
+  const std::string login = "AUTOLOGIN\r\nAUTOPASSWORD\r\n";
+  const std::vector<Case> cases = {
+      {"listed", "416-555-1234", {"416-555-1234"}, login, 1},
+      {"alias", "905-555-9999", {"905-555-9999", "--mdmf"}, login, 1},
+      {"twit", "555-6666", {"1-416-555-6666"}, login, 5},
+      {"unlisted, FORCELIST", "555-4444", {"555-4444"}, login + "FORCELIST\r\n", 5},
+      {"unlisted, no user", "555-4444", {"555-4444"}, login, 4},
+      {"unknown, FORCEUSERBBS", "555-4444", {"555-4444"}, login + "FORCEUSERBBS\r\n", 5},
+      {"duplicate accounts", "555-3333", {"555-3333"}, login, 2},
+      {"SysOp level", "555-7777", {"555-7777"}, login + "NOSYSOPLOGIN\r\n", 2},
+      {"SysOp level allowed", "555-7777", {"555-7777"}, login, 1},
+      {"stale last call", "905-555-2468", {"905-555-2468"}, login + "LASTCALL_AGE 30\r\n", 2},
+      {"private", "P", {"--private"}, login, 5},
+      {"private allowed", "P", {"--private"}, login + "ALLOW_PRIVATE\r\n", 4},
+      {"out of area", "O", {"--out-of-area"}, login, 4},
+      {"name unsafe to type", "555-1111", {"555-1111"}, login, 3},
+      {"password a digest", "555-2222", {"555-2222"}, login, 2},
+      {"no AUTOLOGIN", "416-555-1234", {"416-555-1234"}, "AUTOPASSWORD\r\n", 3},
+      {"toggle held", "416-555-1234", {"416-555-1234"}, login + "APW_KEYTOGGLE A\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config(c.extra);
+    const ProcessResult explained = vcid({"explain", c.number, "-C", "case.cfg"});
+    ASSERT_EQ(explained.code, 0) << explained.err;
+    const std::string predicted = lineAfter(explained.out, "Verdict ");
+    ASSERT_EQ(predicted.substr(0, 3), std::to_string(c.verdict) + ": ")
+        << explained.out;
+
+    std::vector<std::string> ring = {"ring", "-C", "case.cfg"};
+    ring.insert(ring.end(), c.ring.begin(), c.ring.end());
+    const ProcessResult rang = vcid(ring);
+    ASSERT_EQ(rang.code, 0) << rang.err;
+    const ProcessResult run = runProcess(VANTRYP_PATH, {"-Ccase.cfg"}, dir_.path());
+    EXPECT_EQ(run.code, c.verdict) << run.out << run.err;
+    // The same outcome line: the user's name and the mode text.
+    EXPECT_EQ(lineAfter(run.out, " +"), predicted.substr(4)) << explained.out;
+    for (const char* password : {"JOHNPW", "ANNPW", "BOBPW", "SAMPW", "OLDPW", "QPW",
+                                 "0123456789ABCDEF"}) {
+      EXPECT_EQ(explained.out.find(password), std::string::npos) << password;
+    }
+  }
+}
+
+TEST_F(VcidBoardTest, ExplainShowsTheEntryTheRecordsAndTheChecks) {
+  config("AUTOLOGIN\r\nAUTOPASSWORD\r\nLASTCALL_AGE 30\r\n");
+  const ProcessResult result = vcid({"explain", "(905) 555-9999", "-C", "case.cfg"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  const std::string& text = result.out;
+  for (const char* part : {
+           "  raw        (905) 555-9999\n",
+           "  local      9055559999  (the comparison key",
+           "  line 2: + 416-555-1234 905-555-9999   ; John, home and office\n",
+           "a listed caller's alias: the user file is searched for 416-555-1234 (local 5551234)",
+           "John Doe  Toronto  416-555-1234  5551234",
+           "  :[905-555-9999] alias matched to [416-555-1234]\n",
+           "  User's keys \"A1\" do not match toggle key \"X\"\n",
+           " days ago < 30 days limit\n",
+           "Verdict 1: +John Doe - AUTO-LOGIN/AUTO-PASSWORD\n",
+       }) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+  // Nothing was written next to the configuration.
+  for (const char* file : {"LoadBBS.CMD", "CID.DAT", "Mailer.log"}) {
+    EXPECT_FALSE(dir_.exists(file)) << file;
+  }
+}
+
+TEST_F(VcidBoardTest, CommandsRunAsTheSysopTypesThem) {
+  config("AUTOLOGIN\r\n");
+  const ProcessResult rang = vcid({"ring", "555-4444", "--name", "A CALLER", "-C", "case.cfg"});
+  EXPECT_EQ(rang.code, 0) << rang.err;
+  EXPECT_NE(dir_.read("Mailer.log").find(" NAME = A CALLER\r\n"), std::string::npos);
+
+  const ProcessResult users = vcid({"users", "-C", "case.cfg"});
+  EXPECT_EQ(users.code, 0) << users.err;
+  EXPECT_NE(users.out.find("Old Timer"), std::string::npos);
+  EXPECT_EQ(users.out.find("OLDPW"), std::string::npos);
+
+  const ProcessResult settings = vcid({"config", "-C", "case.cfg"});
+  EXPECT_EQ(settings.code, 0) << settings.out << settings.err;
+  const std::string autoLogin = lineAfter(settings.out, "AUTOLOGIN ");
+  EXPECT_EQ(autoLogin.find_first_not_of(' '), autoLogin.find("on ")) << settings.out;
+  EXPECT_EQ(autoLogin.substr(autoLogin.size() - 15), "case.cfg line 8") << settings.out;
+
+  // Without -C the configuration is Vantry.CFG in the current directory.
+  const ProcessResult missing = vcid({"config"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "vcid config: cannot read configuration file \"Vantry.CFG\"\n");
+  EXPECT_EQ(missing.out, "");
+
+  const ProcessResult again = vcid({"mkusers", "users.csv", "User.Bbs"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err,
+            "vcid mkusers: cannot create \"User.Bbs\" (it exists already, or the "
+            "directory cannot be written)\n");
+
+  const ProcessResult unknown = vcid({"frobnicate"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.err, "vcid: unknown command \"frobnicate\" (try vcid --help)\n");
+}
+
+}  // namespace
+}  // namespace vantry
