@@ -1,6 +1,7 @@
 // The phone list match: screens the caller's number against the "+" and "-"
 // entries of the phone list, in file order, and on a match puts the entry's
 // first number (the number of the caller's account) in its place.
+#include <cstring>
 #include <fstream>
 
 #include "capture/caller_id.h"
@@ -9,6 +10,55 @@
 #include "text/text.h"
 
 namespace vantry {
+namespace {
+
+// Splits the next word off the text from `at` to `end` by the rules of
+// splitWord() with the phone list's limits, without copying: white space,
+// the word (a longer run is cut and its remainder becomes the next word),
+// white space. Lines are shorter than the limit of the rest.
+std::string_view nextWord(const char*& at, const char* end) {
+  while (at != end && isWhite(*at)) ++at;
+  const char* start = at;
+  const char* wordEnd =
+      end - start > PHONE_LIST_WORD_LIMIT ? start + PHONE_LIST_WORD_LIMIT + 1 : end;
+  while (at != wordEnd && !isWhite(*at)) ++at;
+  const std::string_view word(start, static_cast<std::size_t>(at - start));
+  while (at != end && isWhite(*at)) ++at;
+  return word;
+}
+
+// True when the entry on `line` names `local` as its first number or as an
+// alias (`number` is working storage). A quick look that copies nothing but
+// the few number words it cannot rule out, so that the lines of other
+// callers cost little; the caller's own line is then handled in full.
+bool entryNames(std::string_view line, std::string_view local,
+                std::string_view countryCode, std::string_view areaCode,
+                PhoneNumber& number) {
+  const char* at = line.data();
+  const char* end = at + line.size();
+  if (const void* semicolon = std::memchr(at, ';', line.size())) {
+    end = static_cast<const char*>(semicolon);
+  }
+  while (end != at && isWhite(end[-1])) --end;
+  const std::string_view marker = nextWord(at, end);
+  if (marker.empty() || (marker[0] != '+' && marker[0] != '-')) return false;
+  // A local form is what is left of a number's digits (those of its first
+  // PHONE_TEXT_MAX characters) after the home codes in front: it ends with
+  // their last digit. A word that ends in another digit is passed over
+  // without building its local form.
+  const char last = local.empty() ? '\0' : local.back();
+  do {
+    const std::string_view word = nextWord(at, end).substr(0, PHONE_TEXT_MAX);
+    if (last != '\0' && !word.empty() && isDigit(word.back()) && word.back() != last) {
+      continue;
+    }
+    number.assign(word, countryCode, areaCode);
+    if (number.local == local) return true;
+  } while (at != end);
+  return false;
+}
+
+}  // namespace
 
 bool CallerId::matchPhoneList(const std::string& fileName,
                               std::string_view countryCode,
@@ -29,6 +79,9 @@ bool CallerId::matchPhoneList(const std::string& fileName,
   std::int32_t lineNumber = 0;
   while (readLine(list, line, PHONE_LIST_LINE_MAX) == LineRead::Ok) {
     ++lineNumber;
+    if (!entryNames(line, callerNumber.local, countryCode, areaCode, alias)) {
+      continue;
+    }
     splitWord(stripComment(line), listToken, line, PHONE_LIST_WORD_LIMIT,
               PHONE_LIST_REST_LIMIT);
     if (listToken.empty() || (listToken[0] != '+' && listToken[0] != '-')) {

@@ -33,10 +33,40 @@ std::string_view fieldText(const unsigned char* record, std::size_t offset,
   return std::string_view(start, length);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         text.compare(0, prefix.size(), prefix) == 0;
-}
+// The decimal digits of a fixed text field (up to its NUL, never past its
+// end), taken one by one as a comparison asks for them.
+class PhoneDigits {
+ public:
+  PhoneDigits(const unsigned char* field, std::size_t size)
+      : next_(field), end_(field + size) {}
+
+  // True when the digits from position `at` (from 0) on begin with `text`.
+  bool matchAt(std::size_t at, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!haveDigit(at + i) ||
+          digits_[at + i] != static_cast<unsigned char>(text[i])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool haveDigit(std::size_t index) {
+    while (count_ <= index) {
+      if (next_ == end_ || *next_ == 0) return false;
+      const unsigned char c = *next_++;
+      digits_[count_] = c;
+      count_ += static_cast<unsigned char>(c - '0') < 10 ? 1 : 0;
+    }
+    return true;
+  }
+
+  const unsigned char* next_;
+  const unsigned char* end_;
+  unsigned char digits_[USER_PHONE_SIZE];
+  std::size_t count_ = 0;
+};
 
 bool isLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -120,22 +150,15 @@ bool UserFile::nextRecord() {
 
 bool UserFile::phoneMatches(std::string_view key) const {
   if (key.empty()) return false;
-  // The digits of the phone field, in order.
-  char digits[USER_PHONE_SIZE];
-  std::size_t count = 0;
-  for (char c : fieldText(current_, USER_PHONE_OFFSET, USER_PHONE_SIZE)) {
-    if (c >= '0' && c <= '9') digits[count++] = c;
-  }
-  // Without a leading home country code, then a leading home area code. An
-  // empty code removes nothing.
-  std::string_view reduced(digits, count);
-  if (!countryCode_.empty() && startsWith(reduced, countryCode_)) {
-    reduced.remove_prefix(countryCode_.size());
-  }
-  if (!areaCode_.empty() && startsWith(reduced, areaCode_)) {
-    reduced.remove_prefix(areaCode_.size());
-  }
-  return startsWith(reduced, key);
+  // The reduced digits must begin with the key: without a leading home
+  // country code, then a leading home area code (an empty code removes
+  // nothing). Most records differ within their first few digits, so the
+  // digits of the phone field are taken only as far as the comparison needs.
+  PhoneDigits digits(current_ + USER_PHONE_OFFSET, USER_PHONE_SIZE);
+  std::size_t at = 0;
+  if (digits.matchAt(at, countryCode_)) at += countryCode_.size();
+  if (digits.matchAt(at, areaCode_)) at += areaCode_.size();
+  return digits.matchAt(at, key);
 }
 
 void UserFile::selectCurrent() {
