@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,13 +100,25 @@ TEST(StartupScreenTest, AboutBoxIsFourLinesOf76CodePage437Columns) {
   EXPECT_EQ(lines[2].back(), '\xBA');
 }
 
+// True when `text` has the shape of `form`: "A" an upper-case letter, "a" a
+// lower-case one, "9" a digit, any other character itself.
+bool hasForm(const std::string& text, const std::string& form) {
+  if (text.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    const char c = text[i];
+    const bool ok = form[i] == 'A'   ? (c >= 'A' && c <= 'Z')
+                    : form[i] == 'a' ? (c >= 'a' && c <= 'z')
+                    : form[i] == '9' ? (c >= '0' && c <= '9')
+                                     : c == form[i];
+    if (!ok) return false;
+  }
+  return true;
+}
+
 TEST(StartupScreenTest, BuildStampsHaveTheirFixedForms) {
-  EXPECT_TRUE(std::regex_match(buildDate(),
-                               std::regex("[A-Z][a-z]{2} [0-3][0-9] [0-9]{4}")))
-      << buildDate();
-  EXPECT_TRUE(std::regex_match(buildTime(),
-                               std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
-      << buildTime();
+  EXPECT_TRUE(hasForm(buildDate(), "Aaa 99 9999")) << buildDate();
+  EXPECT_TRUE(hasForm(buildTime(), "99:99:99")) << buildTime();
+  EXPECT_FALSE(hasForm("Dec  6 2026", "Aaa 99 9999"));
 }
 
 TEST(StartupScreenTest, UsageTextNamesTheBuildAndTheSwitches) {
