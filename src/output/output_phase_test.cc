@@ -105,7 +105,7 @@ class OutputPhaseTest : public ::testing::Test {
   }
 
   static std::vector<UserRecordFields> jane(std::string name = "Jane Q Doe",
-                                            std::string password = "se cret",
+                                            std::string password = "se-cret",
                                             bool digest = false) {
     UserRecordFields fields;
     fields.name = std::move(name);
@@ -125,7 +125,7 @@ TEST_F(OutputPhaseTest, BatchFileAndOutcomeLineForEachVerdict) {
     std::string outcome;
   };
   const std::vector<Case> cases = {
-      {AutoLoginAutoPassword, start + command + " \"-jJane Q Doe;Y;se cret;\"\r\n",
+      {AutoLoginAutoPassword, start + command + " \"-jJane Q Doe;Y;se-cret;\"\r\n",
        "+Jane Q Doe - AUTO-LOGIN/AUTO-PASSWORD"},
       {AutoLoginNoPassword, start + command + " \"-jJane Q Doe;\"\r\n",
        "+Jane Q Doe - AUTO-LOGIN/NO AUTO-PASSWORD"},
@@ -272,6 +272,47 @@ TEST_F(OutputPhaseTest, UntypableNamesAndPasswordsNeverReachTheBatchFile) {
       // The warning is logged ahead of every file message.
       EXPECT_EQ(o.log.substr(0, c.err.size() - 3), c.err.substr(2, c.err.size() - 3));
     }
+  }
+}
+
+// Maximus reads a password from type-ahead as one word and a name up to its
+// semicolon; a POSIX shell may run the batch file and expands "$", a
+// backquote and a backslash inside double quotes. None of these is typed.
+TEST_F(OutputPhaseTest, KeystrokesMaximusWouldMisreadOrAShellExpandAreWithheld) {
+  const char kName[] = "\a *WARNING: User name cannot be typed safely; auto-login withheld\n";
+  const char kPassword[] =
+      "\a *WARNING: Password cannot be typed safely; auto-password withheld\n";
+  const std::string command = std::string("      ") + kLoadBbs;
+  const std::string nameOnly = command + " \"-jPat Smith;\"";
+  struct Case {
+    std::string name;
+    std::string password;
+    Verdict end;
+    std::string err;
+    std::string line3;
+  };
+  const std::vector<Case> cases = {
+      {"Pat Smith", "open sesame", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat Smith", "one,two", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat Smith", "pw;Y", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat Smith", "$(touch pwned)", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat Smith", "`touch pwned`", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat Smith", "pw\\", AutoLoginNoPassword, kPassword, nameOnly},
+      {"Pat;Smith", "secret", NoAutoLogin, kName, command},
+      {"$(reboot)", "secret", NoAutoLogin, kName, command},
+      {"Pat `id`", "secret", NoAutoLogin, kName, command},
+      {"Pat\\Smith", "secret", NoAutoLogin, kName, command},
+      // A blank or a comma in a name is Maximus's own: typed.
+      {"Smith, Pat", "secret", AutoLoginAutoPassword, "",
+       command + " \"-jSmith, Pat;Y;secret;\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + c.password);
+    const Outcome o = run(AutoLoginAutoPassword, jane(c.name, c.password, false),
+                          settings());
+    EXPECT_EQ(o.verdict, c.end);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.batch, std::string("@ECHO off\r\n") + kStamp + c.line3 + "\r\n");
   }
 }
 

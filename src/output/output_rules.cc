@@ -4,15 +4,35 @@
 
 namespace vantry {
 
-// The batch file is run by the command processor: a name or password that
-// would end the quoted keystroke argument, be expanded, or break the line
+namespace {
+
+// Expanded by a POSIX shell even inside double quotes.
+constexpr std::string_view SHELL_EXPANDED = "$`\\";
+// End a name in Maximus's type-ahead.
+constexpr std::string_view NAME_ENDS = ";";
+// End a password, which Maximus reads as one word.
+constexpr std::string_view PASSWORD_ENDS = " ,;";
+
+bool holdsAnyOf(std::string_view text, std::string_view characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool canBeTyped(KeystrokeField field, std::string_view text) {
+  if (!typableInBatch(text) || holdsAnyOf(text, SHELL_EXPANDED)) return false;
+  return !holdsAnyOf(text, field == KeystrokeField::Name ? NAME_ENDS : PASSWORD_ENDS);
+}
+
+// A name or password that Maximus would read as something else, or that
+// would end the quoted keystroke argument, be expanded, or break the line,
 // is never written. Only the keystrokes that would be written are checked.
 void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
                                  Verdict& verdict) {
   if (verdict != AutoLoginAutoPassword && verdict != AutoLoginNoPassword) {
     return;
   }
-  if (!typableInBatch(userFile.userName())) {
+  if (!canBeTyped(KeystrokeField::Name, userFile.userName())) {
     raiseTo(verdict, NoAutoLogin);
     log.write("*WARNING: User name cannot be typed safely; auto-login withheld",
               EchoAlert);
@@ -25,7 +45,7 @@ void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
     log.write(
         "*WARNING: Password is stored as a digest; auto-password withheld",
         EchoAlert);
-  } else if (!typableInBatch(userFile.userPassword())) {
+  } else if (!canBeTyped(KeystrokeField::Password, userFile.userPassword())) {
     raiseTo(verdict, AutoLoginNoPassword);
     log.write("*WARNING: Password cannot be typed safely; auto-password withheld",
               EchoAlert);
