@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   CallerId callerId("", run.platform);
   // As the block parser fills the record from a "NMBR = " line.
-  callerId.callerNumber.assign(callerId.classify(upperCopy(parts[1])), cc, ac);
+  callerId.callerNumber.assign(
+      callerId.classify(upperCopy(parts[1]), NumberSource::NumberLine), cc, ac);
   callerId.matchedNumber.assign(callerId.callerNumber.raw, cc, ac);
   const std::int16_t kind = callerId.kind;
   UserFile userFile("", cc, ac);

@@ -81,5 +81,120 @@ TEST(RealBoardTest, KeystrokesAreOnlyWhatMaximusReadsAndNoShellExpands) {
   }
 }
 
+// The board for the table of real lines: the caller 416-555-1234 is John
+// Smith's; the other accounts are what a wrong reading would log in.
+void writeTableBoard(const TestBoard& board) {
+  board.dir().write(
+      "user.bbs",
+      userFileBytes({{.name = "John Smith", .city = "Toronto",
+                      .phone = "1-416-555-1234", .password = "Zq8-Wobbegong-41",
+                      .privilege = 20},
+                     {.name = "Vic Callback", .city = "Oakville",
+                      .phone = "905-555-7777", .password = "Callback-Pw1",
+                      .privilege = 20},
+                     {.name = "Nina Nonumber", .city = "Ajax",
+                      .phone = "0000000000", .password = "Zeros-Pw1", .privilege = 20},
+                     {.name = "Syd Harbour", .city = "Sydney",
+                      .phone = "2 9876 5432", .password = "Sydney-Pw1",
+                      .privilege = 20}}));
+}
+
+// A mailer log whose last block holds `texts`, each behind the stamp and
+// the tag; a text that begins with "@" is a whole line as the mailer wrote
+// it (the "@" dropped).
+std::string mailerLogWith(const std::vector<std::string>& texts) {
+  std::string log = "+ 02 Apr 12:29:58 BINK Begin, BinkleyTerm\r\n"
+                    ": 02 Apr 12:30:38 BINK RING\r\n";
+  for (const std::string& text : texts) {
+    log += text[0] == '@' ? text.substr(1) : "  02 Apr 12:30:40 BINK " + text;
+    log += "\r\n";
+  }
+  return log + "# 02 Apr 12:30:52 BINK CONNECT 28800/ARQ/V34\r\n"
+               ": 02 Apr 12:31:00 BINK Human caller\r\n";
+}
+
+// Caller ID lines as modems report them and mailers log them: the formatted
+// DATE/TIME/NMBR/NAME report with its P and O codes, MDMF parameters passed
+// on as MESG lines, the directory number under DDN_NMBR, extended reports
+// that add CALLBACK and LOOKUP lines, quoted and prefixed modem text,
+// stamps with hundredths, and what carriers send when they have no number.
+// Each row: the number the run must take (the data file's line), the
+// Verdict and the account named. `vcid explain` of the caller's NMBR value
+// predicts the same Verdict and outcome.
+TEST(RealBoardTest, RealCallerIdLinesGiveTheRightCallerOrNobody) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> texts;
+    std::string number;   // the data file's line
+    int verdict;
+    std::string account;  // on the outcome line
+    std::string explain;  // the NMBR value explain is given; "" for none
+  };
+  const std::vector<std::string> when = {"DATE = 0402", "TIME = 1230"};
+  auto block = [&when](std::vector<std::string> texts) {
+    texts.insert(texts.begin(), when.begin(), when.end());
+    return texts;
+  };
+  const std::vector<Case> cases = {
+      {"formatted report", block({"NMBR = 4165551234", "NAME = JOHN SMITH"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"private", block({"NMBR = P", "NAME = P"}), "Private", 5, "Unknown User", "P"},
+      {"out of area", block({"NMBR = O", "NAME = O"}), "Out-Of-Area", 4,
+       "Unknown User", "O"},
+      {"name withheld, number sent", block({"NMBR = 4165551234", "NAME = P"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"MDMF number parameter", block({"MESG = 030A34313635353531323334"}),
+       "416-555-1234", 1, "John Smith", "030A34313635353531323334"},
+      {"long-distance qualifier",
+       block({"NMBR = 4165551234", "MESG = 06014C", "NAME = JOHN SMITH"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"directory number", block({"DDN_NMBR = 4165551234", "NAME = JOHN SMITH"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"extended report: callback number",
+       block({"NMBR = 4165552222", "NAME = SMITH PAT", "CALLBACK NMBR = 9055557777"}),
+       "416-555-2222", 4, "Unknown User", "4165552222"},
+      {"extended report: lookup name",
+       block({"NMBR = 4165551234", "NAME = JOHN SMITH", "LOOKUP NAME = SMITH PAT"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"extended report: reason for no name",
+       block({"NMBR = 4165552222", "REASON NO NAME = O"}), "416-555-2222", 4,
+       "Unknown User", "4165552222"},
+      {"callback line only", block({"CALLBACK NMBR = 9055557777"}), "Error", 4,
+       "Unknown User", ""},
+      {"quoted modem text", block({"'NMBR = 4165551234'", "'NAME = JOHN SMITH'"}),
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"prefixed modem text", block({"MDM: NMBR = 4165551234"}), "416-555-1234", 1,
+       "John Smith", "4165551234"},
+      {"hundredths in the stamp",
+       {"@  02 Apr 12:30:40.25 BINK DATE = 0402", "@  02 Apr 12:30:40.25 BINK TIME = 1230",
+        "@  02 Apr 12:30:40.25 BINK NMBR = 4165551234",
+        "@  02 Apr 12:30:40.31 BINK CALLBACK NMBR = 9055557777"},
+       "416-555-1234", 1, "John Smith", "4165551234"},
+      {"national number beginning 03", block({"NMBR = 0398765432"}), "039-876-5432", 4,
+       "Unknown User", "0398765432"},
+      {"mobile number beginning 06", block({"NMBR = 0612345678"}), "061-234-5678", 4,
+       "Unknown User", "0612345678"},
+      {"number, then O", block({"NMBR = 4165551234", "NMBR = O"}), "Out-Of-Area", 4,
+       "Unknown User", "O"},
+      {"all zeros", block({"NMBR = 0000000000", "NAME = O"}), "Out-Of-Area", 4,
+       "Unknown User", "0000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    writeTableBoard(board);
+    board.dir().write("mailer.log", mailerLogWith(c.texts));
+    const ProcessResult run = board.run(kVantryp);
+    EXPECT_EQ(run.code, c.verdict) << run.out << run.err;
+    EXPECT_EQ(board.dir().read("CID.DAT"), c.number + "\r\n");
+    const std::string outcome = lineAfter(run.out, " +");
+    EXPECT_EQ(outcome.substr(0, c.account.size() + 3), c.account + " - ") << run.out;
+    if (c.explain.empty()) continue;
+    const std::string predicted = explained(board, c.explain);
+    EXPECT_EQ(predicted.substr(0, 3), std::to_string(c.verdict) + ": ");
+    EXPECT_EQ(predicted.substr(4), outcome);
+  }
+}
+
 }  // namespace
 }  // namespace vantry::testing

@@ -36,6 +36,16 @@ constexpr int SECOND_FROM = 16, SECOND_TO = 17;
 // Parameter types of the multiple-data-message format.
 constexpr std::string_view NUMBER_PARAMETER = "03";
 constexpr std::string_view QUALIFIER_PARAMETER = "06";
+// The type pair and the count pair before a parameter's data pairs.
+constexpr std::size_t PARAMETER_HEAD = 4;
+
+// The stamp's words from column 3 on (day, month, time, with or without
+// hundredths) and the mailer's tag: the modem's own text follows them.
+constexpr int STAMP_WORDS_FROM = 3;
+constexpr int WORDS_BEFORE_MODEM_TEXT = 4;
+// Glued before "NMBR = " by modems that report the caller's directory
+// number under that name.
+constexpr std::string_view DIRECTORY_NUMBER_PREFIX = "DDN_";
 
 constexpr const char* MONTH_NAMES[] = {
     "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
@@ -67,6 +77,84 @@ int decimalValue(std::string_view text) {
 
 bool beginsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isHexDigit(char c) {
+  return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The index in `line` where the modem's own text begins: past the stamp's
+// day, month and time and the mailer's tag, one word each, and the blanks
+// after them. The line's size when it ends first.
+std::size_t modemTextStart(std::string_view line) {
+  std::size_t i = STAMP_WORDS_FROM - 1;
+  if (i > line.size()) return line.size();
+  for (int word = 0; word < WORDS_BEFORE_MODEM_TEXT; ++word) {
+    while (i < line.size() && isWhite(line[i])) ++i;
+    while (i < line.size() && !isWhite(line[i])) ++i;
+  }
+  while (i < line.size() && isWhite(line[i])) ++i;
+  return i;
+}
+
+// The column (from 1) of `key` when it begins the modem's text: at its
+// start, after one word that ends in a colon ("MDM: "), after an opening
+// quote, or glued behind "DDN_", in that order. 0 anywhere else, so a
+// report of some other number or name ("CALLBACK NMBR = ", "LOOKUP NAME =
+// ") never stands for the caller's. `quote` gets the opening quote, or 0.
+int modemKeyColumn(std::string_view line, std::string_view key, char& quote) {
+  quote = '\0';
+  std::size_t i = modemTextStart(line);
+  std::size_t wordEnd = i;
+  while (wordEnd < line.size() && !isWhite(line[wordEnd])) ++wordEnd;
+  if (wordEnd > i && line[wordEnd - 1] == ':') {
+    i = wordEnd;
+    while (i < line.size() && isWhite(line[i])) ++i;
+  }
+  if (i < line.size() && (line[i] == '\'' || line[i] == '"')) quote = line[i++];
+  if (beginsWith(line.substr(i), DIRECTORY_NUMBER_PREFIX)) {
+    i += DIRECTORY_NUMBER_PREFIX.size();
+  }
+  if (!beginsWith(line.substr(i), key)) return 0;
+  return static_cast<int>(i) + 1;
+}
+
+// `text` without the quote that closes a quoted modem text at its end
+// (trailing blanks aside); unchanged when `quote` is 0 or does not close it.
+std::string withoutClosingQuote(std::string text, char quote) {
+  std::size_t end = text.size();
+  while (end > 0 && isWhite(text[end - 1])) --end;
+  if (quote != '\0' && end > 0 && text[end - 1] == quote) text.resize(end - 1);
+  return text;
+}
+
+// A hex-coded parameter as a modem writes one: hex digits only (trailing
+// white space aside), an even count, a declared count n of at least 1
+// equal to the data pairs that follow, and for the number type every data
+// character a decimal digit. A national number such as 0398765432 is none.
+bool isWellFormedParameter(std::string_view value) {
+  std::size_t end = value.size();
+  while (end > 0 && isWhite(value[end - 1])) --end;
+  const std::string_view text = value.substr(0, end);
+  if (text.size() <= PARAMETER_HEAD || text.size() % 2 != 0) return false;
+  for (char c : text) {
+    if (!isHexDigit(c)) return false;
+  }
+  const std::size_t pairs = (text.size() - PARAMETER_HEAD) / 2;
+  if (static_cast<std::size_t>(hexValue(text.substr(2, 2))) != pairs) return false;
+  if (beginsWith(text, NUMBER_PARAMETER)) {
+    for (std::size_t i = PARAMETER_HEAD; i < text.size(); i += 2) {
+      if (!isDigit(static_cast<char>(hexValue(text.substr(i, 2))))) return false;
+    }
+  }
+  return true;
+}
+
+// True when `text` holds digits and every one is a zero: what carriers and
+// servers send when they have no number.
+bool onlyZeros(std::string_view text) {
+  const std::string digits = digitsOnly(text);
+  return !digits.empty() && digits.find_first_not_of('0') == std::string::npos;
 }
 
 // Seconds between the local time `tm` (taken in `year`) and `to`.
@@ -198,6 +286,7 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
   if (line.empty()) return;  // past the end of the log: nothing to take
   std::ostringstream print;
   int at = 0;
+  char quote = '\0';
   if ((at = findText(line, DATE_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
     mailerTime.tm_mday = decimalValue(columns(line, DAY_FROM, DAY_TO));
@@ -224,23 +313,23 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
             << "-" << mailerTime.tm_sec << " CID=" << cidTime.tm_hour << "-"
             << cidTime.tm_min;
     }
-  } else if ((at = findText(line, NMBR_KEY)) > 0) {
+  } else if ((at = modemKeyColumn(line, NMBR_KEY, quote)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    std::string value = columns(line, keyEnd, -1);
+    std::string value = withoutClosingQuote(columns(line, keyEnd, -1), quote);
     if (beginsWith(value, "L")) return;  // not a number report: passed over
-    takeNumber(value, countryCode, areaCode);
+    takeNumber(value, NumberSource::NumberLine, countryCode, areaCode);
     if (debug) {
       print << "        Nmbr: " << value << " [" << callerNumber.raw << "]";
     }
-  } else if ((at = findText(line, NAME_KEY)) > 0) {
+  } else if ((at = modemKeyColumn(line, NAME_KEY, quote)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    name = columns(line, keyEnd,
-                   keyEnd + static_cast<int>(CALLER_TEXT_MAX) - 1);
+    name = columns(withoutClosingQuote(columns(line, keyEnd, -1), quote), 1,
+                   static_cast<int>(CALLER_TEXT_MAX));
     if (debug) print << "        Name: " << name;
   } else if ((at = findText(line, MESG_NUMBER_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
     std::string value = columns(line, keyEnd, -1);
-    takeNumber(value, countryCode, areaCode);
+    takeNumber(value, NumberSource::Parameter, countryCode, areaCode);
     if (debug) {
       print << "        Mesg: " << value << " [" << callerNumber.raw << "]";
     }
@@ -260,13 +349,23 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
   if (debug) out << print.str() << '\n' << std::flush;
 }
 
-void CallerId::takeNumber(std::string_view value, std::string_view countryCode,
+void CallerId::takeNumber(std::string_view value, NumberSource source,
+                          std::string_view countryCode,
                           std::string_view areaCode) {
-  callerNumber.assign(classify(value), countryCode, areaCode);
+  bool literal = false;
+  callerNumber.assign(classifyValue(value, source, literal), countryCode, areaCode);
+  if (!literal && kind == KindLiteral) kind = KindNoNumber;
   matchedNumber.assign(callerNumber.raw, countryCode, areaCode);
 }
 
-std::string CallerId::classify(std::string_view value) {
+std::string CallerId::classify(std::string_view value, NumberSource source) {
+  bool literal = false;
+  return classifyValue(value, source, literal);
+}
+
+std::string CallerId::classifyValue(std::string_view value, NumberSource source,
+                                    bool& literal) {
+  literal = false;
   if (value.empty()) return "Error";
   if (beginsWith(value, "P")) {
     kind = KindPrivate;
@@ -274,26 +373,33 @@ std::string CallerId::classify(std::string_view value) {
   }
   if (beginsWith(value, "O")) return "Out-Of-Area";
   if (digitsOnly(value).empty()) return "Error";
-  if (beginsWith(value, NUMBER_PARAMETER) ||
-      beginsWith(value, QUALIFIER_PARAMETER)) {
-    if (beginsWith(value, NUMBER_PARAMETER)) kind = KindLiteral;
+  std::string number;
+  const bool numberParameter = beginsWith(value, NUMBER_PARAMETER);
+  if ((numberParameter || beginsWith(value, QUALIFIER_PARAMETER)) &&
+      (source == NumberSource::Parameter || isWellFormedParameter(value))) {
     // Type pair, length pair, then one pair per character. A pair past the
     // end decodes as 0, which ends the text, so a value shorter than it
     // declares gives only what it holds.
     decodeLength = static_cast<std::int16_t>(hexValue(columns(value, 3, 4)));
-    std::string decoded;
     for (loopIndex = 0; loopIndex < decodeLength; ++loopIndex) {
       const int from = 2 * loopIndex + 5;
       const char c =
           static_cast<char>(static_cast<unsigned char>(
               hexValue(columns(value, from, from + 1)) & 0xFF));
       if (c == '\0') break;
-      decoded.push_back(c);
+      number.push_back(c);
     }
-    return decoded;
+    if (!numberParameter) return number;  // a qualifier: the kind stays
+  } else {
+    number = std::string(value);  // given back whole, not reduced to digits
+  }
+  if (onlyZeros(number)) {
+    if (kind != KindPrivate) kind = KindNoNumber;
+    return "Out-Of-Area";
   }
   kind = KindLiteral;
-  return std::string(value);
+  literal = true;
+  return number;
 }
 
 int CallerId::monthNumber(std::string_view text) {

@@ -36,6 +36,11 @@ inline constexpr std::int16_t Listed = 1;
 inline constexpr std::int16_t Twit = -2;
 inline constexpr std::int16_t Unreadable = -1;
 
+// Where a number value comes from. A "MESG = " line declares its value a
+// hex-coded parameter; a "NMBR = " line holds the number as the modem
+// wrote it, so there only a well-formed parameter is decoded.
+enum class NumberSource { Parameter, NumberLine };
+
 class CallerId {
  public:
   // Opens the mailer log; never fails (a failed open shows in isOpen()).
@@ -65,8 +70,14 @@ class CallerId {
   void parseBlock(bool debug, std::int32_t maxLines, std::string_view countryCode,
                   std::string_view areaCode, std::ostream& out);
 
-  // Classifies a number field; may set `kind`.
-  std::string classify(std::string_view value);
+  // Classifies a number field; may set `kind`. From a NumberLine, a value
+  // beginning with 03 or 06 is decoded only when it is a well-formed
+  // parameter (see isWellFormedParameter); otherwise it is a literal number.
+  // A number whose digits are all zeros is "Out-Of-Area", not a number.
+  //   classify("0398765432", NumberSource::NumberLine) -> "0398765432"
+  //   classify("0302", NumberSource::Parameter) -> "" (declares 2, holds none)
+  std::string classify(std::string_view value,
+                       NumberSource source = NumberSource::Parameter);
 
   // 1 to 12 for the first month name that contains `text`, else 0.
   int monthNumber(std::string_view text);
@@ -116,9 +127,13 @@ class CallerId {
   void handleLine(bool debug, std::string_view countryCode,
                   std::string_view areaCode, std::ostream& out);
   // Assigns a classified number to callerNumber and its raw form to
-  // matchedNumber.
-  void takeNumber(std::string_view value, std::string_view countryCode,
-                  std::string_view areaCode);
+  // matchedNumber. A result that is no literal number leaves no literal
+  // kind behind: kind 0 becomes 1 (a private caller stays 2).
+  void takeNumber(std::string_view value, NumberSource source,
+                  std::string_view countryCode, std::string_view areaCode);
+  // classify, telling in `literal` whether the result is a literal number.
+  std::string classifyValue(std::string_view value, NumberSource source,
+                            bool& literal);
   // Picks the years of mailerTime and cidTime (see parseBlock).
   void settleYears();
   // The byte offset the next read starts at, whatever the stream state.

@@ -386,6 +386,138 @@ TEST_F(CallerIdTest, ClassifiesNumberValues) {
   }
 }
 
+// A "NMBR = " line holds the number as the modem wrote it: only a
+// well-formed parameter is decoded there, and national numbers beginning
+// with 03 or 06 stand as numbers. All zeros is what carriers send for no
+// number.
+TEST_F(CallerIdTest, ClassifiesNumberLineValues) {
+  const ClassifyCase cases[] = {
+      {"0398765432", "0398765432", KindLiteral},        // Melbourne, Tokyo
+      {"0301234567", "0301234567", KindLiteral},        // Berlin
+      {"0612345678", "0612345678", KindLiteral},        // a French mobile
+      {"03 98 76 54 32", "03 98 76 54 32", KindLiteral},
+      {"030A34313635353531323334", "4165551234", KindLiteral},
+      {"030A34313635353531323334  ", "4165551234", KindLiteral},
+      {"030a34313635353531323334", "4165551234", KindLiteral},
+      {"0303313233", "123", KindLiteral},
+      {"06014C", "L", KindNoNumber},                    // a qualifier: kind stays
+      {"030A3431", "030A3431", KindLiteral},            // declares 10, holds 2
+      {"0302313233", "0302313233", KindLiteral},        // holds more than it declares
+      {"03023A3B", "03023A3B", KindLiteral},            // data no digits
+      {"0303313233F", "0303313233F", KindLiteral},      // odd count
+      {"03ZZ", "03ZZ", KindLiteral},
+      {"0300", "0300", KindLiteral},                    // no data is no parameter
+      {"0600", "0600", KindLiteral},
+      {"0000000000", "Out-Of-Area", KindNoNumber},
+      {"000-000-0000", "Out-Of-Area", KindNoNumber},
+      {"0", "Out-Of-Area", KindNoNumber},
+      {"030A30303030303030303030", "Out-Of-Area", KindNoNumber},
+      {"0000000001", "0000000001", KindLiteral},
+      {"P", "Private", KindPrivate},
+      {"O", "Out-Of-Area", KindNoNumber},
+  };
+  for (const ClassifyCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto callerId = open("");
+    EXPECT_EQ(callerId->classify(c.value, NumberSource::NumberLine), c.result);
+    EXPECT_EQ(callerId->kind, c.kindAfter);
+  }
+  // A declared parameter is decoded as before; all zeros is still no number.
+  auto callerId = open("");
+  EXPECT_EQ(callerId->classify("030A3431"), "41");
+  EXPECT_EQ(callerId->kind, KindLiteral);
+  EXPECT_EQ(callerId->classify("030A30303030303030303030"), "Out-Of-Area");
+  EXPECT_EQ(callerId->kind, KindNoNumber);
+  // A private caller stays private.
+  callerId->kind = KindPrivate;
+  EXPECT_EQ(callerId->classify("0000000000", NumberSource::NumberLine), "Out-Of-Area");
+  EXPECT_EQ(callerId->kind, KindPrivate);
+}
+
+// Which lines of a block fill the caller record: "NMBR = " and "NAME = "
+// only where they begin the modem's text (after the stamp and the tag, a
+// prefix ending in a colon, an opening quote, or glued behind DDN_), so an
+// extended report's other numbers and names never replace the caller's;
+// and no number line leaves an empty or non-literal number with kind 0.
+TEST_F(CallerIdTest, BlockLinesTakeOnlyTheCallersNumberAndName) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> texts;  // after the stamp and the tag
+    std::string raw;
+    std::int16_t kind;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {"NMBR = 4165552222", "NAME = SMITH PAT"}, "4165552222", KindLiteral,
+       "SMITH PAT"},
+      {"callback", {"NMBR = 4165552222", "CALLBACK NMBR = 9055557777"}, "4165552222",
+       KindLiteral, ""},
+      {"lookup", {"NAME = JONES AL", "LOOKUP NAME = SMITH PAT"}, "Error", KindNoNumber,
+       "JONES AL"},
+      {"reason", {"NMBR = 4165552222", "NAME = JONES AL", "REASON NO NAME = O"},
+       "4165552222", KindLiteral, "JONES AL"},
+      {"callback alone", {"CALLBACK NMBR = 9055557777"}, "Error", KindNoNumber, ""},
+      {"quoted", {"'NMBR = 4165551234'", "'NAME = SMITH PAT'"}, "4165551234",
+       KindLiteral, "SMITH PAT"},
+      {"double quoted", {"\"NMBR = 4165551234\"  "}, "4165551234", KindLiteral, ""},
+      {"modem prefix", {"MDM: NMBR = 4165551234", "MDM: NAME = SMITH PAT"},
+       "4165551234", KindLiteral, "SMITH PAT"},
+      {"directory number", {"DDN_NMBR = 4165551234"}, "4165551234", KindLiteral, ""},
+      {"quoted directory number", {"'DDN_NMBR = 4165551234'"}, "4165551234",
+       KindLiteral, ""},
+      {"word before prefix", {"SAYS MDM: NMBR = 9055557777"}, "Error", KindNoNumber, ""},
+      {"number then O", {"NMBR = 4165551234", "NMBR = O"}, "Out-Of-Area",
+       KindNoNumber, ""},
+      {"number then empty", {"NMBR = 4165551234", "NMBR = "}, "Error", KindNoNumber,
+       ""},
+      {"number then words", {"NMBR = 4165551234", "NMBR = UNAVAILABLE"}, "Error",
+       KindNoNumber, ""},
+      {"private then O", {"NMBR = P", "NMBR = O"}, "Out-Of-Area", KindPrivate, ""},
+      {"all zeros", {"NMBR = 0000000000"}, "Out-Of-Area", KindNoNumber, ""},
+      {"number then zeros", {"NMBR = 4165551234", "NMBR = 0000000000"},
+       "Out-Of-Area", KindNoNumber, ""},
+      {"national 03", {"NMBR = 0398765432"}, "0398765432", KindLiteral, ""},
+      {"parameter in NMBR", {"NMBR = 030A34313635353531323334"}, "4165551234",
+       KindLiteral, ""},
+      {"number then zeros parameter",
+       {"NMBR = 4165551234", "MESG = 030A30303030303030303030"}, "Out-Of-Area",
+       KindNoNumber, ""},
+      {"qualifier in NMBR", {"NMBR = 4165551234", "NMBR = 06014C"}, "L", KindNoNumber,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string log = mailerLine(at(), "DATE = 0615");
+    for (const std::string& text : c.texts) log += mailerLine(at(), text);
+    auto callerId = parse(log);
+    EXPECT_EQ(callerId->callerNumber.raw, c.raw);
+    EXPECT_EQ(callerId->matchedNumber.raw, c.raw);
+    EXPECT_EQ(callerId->kind, c.kind);
+    EXPECT_EQ(callerId->name, c.name);
+  }
+}
+
+// Stamps with hundredths of a second, a blank level character and a day
+// written with a blank move the tag; the modem's text still begins after it.
+TEST_F(CallerIdTest, ModemTextFollowsTheTagWhateverTheStampsWidth) {
+  const std::vector<std::string> lines = {
+      "+ 15 Jun 12:00:00.42 BINK NMBR = 4165551234\r\n",
+      "  15 Jun 12:00:00 BINK NMBR = 4165551234\r\n",
+      ":  5 Jun 12:00:00 MAIL NMBR = 4165551234\r\n",
+      "+ 15 Jun 12:00:00   BINK   NMBR = 4165551234\r\n",
+  };
+  for (const std::string& text : lines) {
+    SCOPED_TRACE(text);
+    auto callerId = parse(mailerLine(at(), "DATE = 0615") + text +
+                          "+ 15 Jun 12:00:00.42 BINK CALLBACK NMBR = 9055557777\r\n");
+    EXPECT_EQ(callerId->callerNumber.raw, "4165551234");
+  }
+  // Without a tag the key takes the tag's place and does not count.
+  auto untagged = parse(mailerLine(at(), "DATE = 0615") +
+                        "+ 15 Jun 12:00:00 NMBR = 4165551234\r\n");
+  EXPECT_EQ(untagged->callerNumber.raw, "Error");
+}
+
 TEST_F(CallerIdTest, EmptyValueKeepsAnEarlierKind) {
   auto callerId = open("");
   callerId->kind = KindPrivate;

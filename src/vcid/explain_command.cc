@@ -164,7 +164,8 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   const std::string value = upperCopy(line.positional[0]);
   const bool numberReported = findText(value, NOT_A_NUMBER_REPORT) != 1;
   if (numberReported) {
-    callerId.callerNumber.assign(callerId.classify(value), countryCode, areaCode);
+    callerId.callerNumber.assign(
+        callerId.classify(value, NumberSource::NumberLine), countryCode, areaCode);
     callerId.matchedNumber.assign(callerId.callerNumber.raw, countryCode, areaCode);
   }
   Verdict verdict = AutoLoginAutoPassword;
