@@ -6,6 +6,7 @@
 #include "vcid/config_command.h"
 #include "vcid/explain_command.h"
 #include "vcid/mkusers_command.h"
+#include "vcid/report_command.h"
 #include "vcid/ring_command.h"
 #include "vcid/users_command.h"
 
@@ -23,6 +24,7 @@ constexpr char VCID_HELP[] =
     "  users [FILE]     list the user file (never a password)\n"
     "  config           show the settings, where they came from, and the files\n"
     "  mkusers CSV OUT  write a new user file from a users CSV\n"
+    "  report [LOG]     who called, and what happened to them, from the log\n"
     "  help [COMMAND]   show this text, or a command's own\n"
     "\n"
     "Every command takes -C FILE, the configuration file (default\n"
@@ -53,6 +55,7 @@ constexpr Command COMMANDS[] = {
     {"users", usersCommand},
     {"config", config},
     {"mkusers", mkusers},
+    {"report", reportCommand},
 };
 
 const Command* findCommand(std::string_view name) {

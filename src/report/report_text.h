@@ -1,0 +1,50 @@
+// The report as a sysop reads it: aligned text for the terminal, one row
+// per run as comma-separated values, and one self-contained HTML page with
+// a chart of calls per day. Every text taken from the log is made harmless
+// for where it goes: caret notation on the terminal, quoting in CSV, HTML
+// escapes in the page.
+#ifndef VANTRY_REPORT_REPORT_TEXT_H_
+#define VANTRY_REPORT_REPORT_TEXT_H_
+
+#include <cstddef>
+#include <string>
+
+#include "report/log_report.h"
+
+namespace vantry {
+
+// How many rows the longer tables show.
+inline constexpr std::size_t TOP_CALLERS_SHOWN = 10;
+inline constexpr std::size_t CANDIDATES_SHOWN = 20;
+inline constexpr std::size_t BARRED_SHOWN = 20;
+inline constexpr std::size_t BUSY_HOURS_SHOWN = 5;
+// A number that called this often is a candidate for the phone list.
+inline constexpr std::uint64_t CANDIDATE_CALLS_MIN = 2;
+
+struct ReportHeading {
+  std::string logName;  // as given or configured
+  LogDate today;        // the day the years are reckoned from
+  ReportFilter filter;
+};
+
+// The text report.
+std::string textReport(const LogReport& report, const ReportHeading& heading);
+
+// The numbers that called at least CANDIDATE_CALLS_MIN times and were seen
+// only as not in the phone list and without an account, most calls first.
+std::vector<std::pair<std::string, const NumberStats*>> phoneListCandidates(
+    const LogReport& report);
+
+// The twits that called, most calls first.
+std::vector<std::pair<std::string, const NumberStats*>> barredCallers(
+    const LogReport& report);
+
+// The heading line of the CSV, and the row of one run. Cells that begin
+// with "=", "+", "-" or "@" get a leading "'" so that no spreadsheet takes
+// them for a formula; control characters are in caret notation.
+std::string csvHeading();
+std::string csvRow(const CallRun& run);
+
+}  // namespace vantry
+
+#endif  // VANTRY_REPORT_REPORT_TEXT_H_

@@ -1,0 +1,35 @@
+#include "text/caret_text.h"
+
+namespace vantry {
+namespace {
+
+constexpr unsigned char FIRST_PRINTABLE = 32;
+constexpr unsigned char DELETE_CHAR = 127;
+constexpr unsigned char FIRST_8BIT = 128;
+constexpr unsigned char LAST_8BIT_CONTROL = 159;
+constexpr unsigned char CARET_OFFSET = 64;  // 0 is "^@", 27 is "^["
+
+}  // namespace
+
+std::string caretText(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= FIRST_8BIT && byte <= LAST_8BIT_CONTROL) {
+      shown += "M-";
+      byte = static_cast<unsigned char>(byte - FIRST_8BIT);
+    }
+    if (byte < FIRST_PRINTABLE) {
+      shown += '^';
+      shown += static_cast<char>(byte + CARET_OFFSET);
+    } else if (byte == DELETE_CHAR) {
+      shown += "^?";
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+}  // namespace vantry
