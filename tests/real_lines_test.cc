@@ -196,5 +196,66 @@ TEST(RealBoardTest, RealCallerIdLinesGiveTheRightCallerOrNobody) {
   }
 }
 
+// Maximus keeps a deleted account in the user file with its deletion flag
+// set and refuses its logon. A caller who registered again is logged in to
+// the live account; a caller with only a deleted one is unknown. `vcid
+// explain` shows the deleted account and an account holding a digest, and
+// `vcid users` lists both, never a password.
+TEST(RealBoardTest, DeletedAccountsArePassedOverAndShown) {
+  struct Case {
+    const char* what;
+    std::vector<UserRecordFields> records;
+    int verdict;
+    std::string outcome;
+    std::vector<std::string> shown;  // in explain's output
+  };
+  const UserRecordFields deleted = {.name = "Old John", .city = "Toronto",
+                                    .phone = "416-555-1234", .password = "Old-Pw-1",
+                                    .lastCallDate = dosDate(2026, 3, 30),
+                                    .privilege = 20, .deleted = true};
+  const UserRecordFields live = {.name = "John Smith", .city = "Toronto",
+                                 .phone = "1-416-555-1234", .password = "New-Pw-2",
+                                 .lastCallDate = dosDate(2026, 3, 1), .privilege = 20};
+  UserRecordFields digest = live;
+  digest.password = "0123456789ABCDEF";
+  digest.passwordDigest = true;
+  const std::vector<Case> cases = {
+      {"registered again", {deleted, live}, 1,
+       "John Smith - AUTO-LOGIN/AUTO-PASSWORD",
+       {"Old John", "  deleted\n", "deleted: Maximus has deleted the account"}},
+      {"only a deleted account", {deleted}, 4,
+       "Unknown User - NO AUTO-LOGIN/NO AUTO-PASSWORD", {"Old John", "  deleted\n"}},
+      {"a digest", {digest}, 2, "John Smith - AUTO-LOGIN/NO AUTO-PASSWORD",
+       {"  digest\n", "digest: the password is stored as a digest"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestBoard board;
+    board.dir().write("user.bbs", userFileBytes(c.records));
+    const ProcessResult run = board.run(kVantryp);
+    EXPECT_EQ(run.code, c.verdict) << run.out << run.err;
+    EXPECT_EQ(lineAfter(run.out, " +"), c.outcome);
+    const ProcessResult explain =
+        runProcess(kVcid, {"explain", "4165551234", "-C", board.configPath()},
+                   board.dir().path());
+    EXPECT_EQ(lineAfter(explain.out, "Verdict "),
+              std::to_string(c.verdict) + ": +" + c.outcome);
+    for (const std::string& part : c.shown) {
+      EXPECT_NE(explain.out.find(part), std::string::npos) << part << explain.out;
+    }
+    const ProcessResult users = runProcess(
+        kVcid, {"users", "-C", board.configPath()}, board.dir().path());
+    EXPECT_EQ(users.code, 0) << users.err;
+    for (const UserRecordFields& record : c.records) {
+      EXPECT_EQ(users.out.find(record.password), std::string::npos);
+      EXPECT_EQ(explain.out.find(record.password), std::string::npos);
+    }
+    EXPECT_NE(users.out.find(c.records.back().passwordDigest ? "  digest\n"
+                                                              : "  deleted\n"),
+              std::string::npos)
+        << users.out;
+  }
+}
+
 }  // namespace
 }  // namespace vantry::testing

@@ -174,7 +174,7 @@ void UserFile::selectCurrent() {
 int UserFile::readNextRecord(std::string_view key) {
   if (!nextRecord()) return 0;
   ++recordCounter_;
-  recordMatched_ = phoneMatches(key);
+  recordMatched_ = !currentDeleted() && phoneMatches(key);
   if (recordMatched_) {
     // The count only has to tell none, one and several apart: it stops at
     // its top instead of wrapping round to zero.
@@ -213,6 +213,14 @@ std::uint32_t UserFile::currentKeys() const {
 
 std::uint16_t UserFile::currentPrivilege() const {
   return current_ == nullptr ? 0 : decodeFixed16(current_ + USER_PRIVILEGE_OFFSET);
+}
+
+bool UserFile::currentDeleted() const {
+  return current_ != nullptr && (current_[USER_DELETED_OFFSET] & USER_FLAG_DELETED) != 0;
+}
+
+bool UserFile::currentPasswordIsDigest() const {
+  return current_ != nullptr && (current_[USER_FLAGS_OFFSET] & USER_FLAG_DIGEST) != 0;
 }
 
 std::string UserFile::currentCity() const {

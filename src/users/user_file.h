@@ -30,6 +30,9 @@ inline constexpr std::size_t USER_PASSWORD_OFFSET = 112;
 inline constexpr std::size_t USER_PASSWORD_SIZE = 16;
 inline constexpr std::size_t USER_FLAGS_OFFSET = 135;
 inline constexpr unsigned char USER_FLAG_DIGEST = 0x40;  // password is a digest
+// Maximus marks a deleted account in this byte and refuses its logon.
+inline constexpr std::size_t USER_DELETED_OFFSET = 164;
+inline constexpr unsigned char USER_FLAG_DELETED = 0x01;
 inline constexpr std::size_t USER_LAST_CALL_OFFSET = 192;
 inline constexpr std::size_t USER_KEYS_OFFSET = 196;
 inline constexpr std::size_t USER_PRIVILEGE_OFFSET = 404;
@@ -68,7 +71,8 @@ class UserFile {
 
   // Reads and examines the next whole record against `key` (the caller's
   // local number). Returns 1 when a record was examined, 0 at the end (a
-  // short last piece of the file is never examined).
+  // short last piece of the file is never examined). A deleted account is
+  // passed over as if its number differed: never counted, never selected.
   int readNextRecord(std::string_view key);
 
   bool recordMatched() const { return recordMatched_; }
@@ -86,6 +90,10 @@ class UserFile {
   std::uint16_t currentLastCallDate() const;
   std::uint32_t currentKeys() const;
   std::uint16_t currentPrivilege() const;
+  // Whether the record just read is a deleted account, and whether its
+  // password is stored as a digest (false before the first record).
+  bool currentDeleted() const;
+  bool currentPasswordIsDigest() const;
 
   // The selected user.
   const std::string& userName() const { return userName_; }

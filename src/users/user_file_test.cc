@@ -154,6 +154,56 @@ TEST(UserFileSelect, DigestFlagIsBitSixOfTheFlagByte) {
   EXPECT_FALSE(users.passwordIsDigest());
 }
 
+// Maximus refuses the logon of a deleted account (bit 0x01 of the byte at
+// offset 164): it is passed over as if its number differed, whatever its
+// last call, so a caller who registered again gets the live account.
+TEST(UserFileSelect, DeletedAccountsNeverMatch) {
+  struct Case {
+    const char* label;
+    std::vector<UserRecordFields> records;
+    std::vector<std::int32_t> matched;
+    std::string selected;
+  };
+  const std::vector<Case> cases = {
+      {"deleted, registered again",
+       {{.name = "Old Pat", .phone = "555-1234", .lastCallDate = dosDate(2026, 3, 9),
+         .deleted = true},
+        {.name = "New Pat", .phone = "555-1234", .lastCallDate = dosDate(2026, 3, 1)}},
+       {2}, "New Pat"},
+      {"live first, deleted later",
+       {{.name = "New Pat", .phone = "555-1234", .lastCallDate = dosDate(2026, 3, 1)},
+        {.name = "Old Pat", .phone = "555-1234", .lastCallDate = dosDate(2026, 3, 9),
+         .deleted = true}},
+       {1}, "New Pat"},
+      {"only deleted", {{.name = "Old Pat", .phone = "555-1234", .deleted = true}}, {},
+       UNKNOWN_USER},
+      {"deleted digest", {{.name = "Old Pat", .phone = "555-1234", .passwordDigest = true,
+                           .deleted = true}}, {}, UNKNOWN_USER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    UserFile users(dir.write("users.bbs", userFileBytes(c.records)), "1", "416");
+    EXPECT_EQ(scan(users, "5551234"), c.matched);
+    EXPECT_EQ(users.matchCount(), static_cast<std::int16_t>(c.matched.size()));
+    EXPECT_EQ(users.userName(), c.selected);
+  }
+  // Only bit 0x01 of that byte marks the deletion; the listing reads it too.
+  TempDir dir;
+  std::string live = userRecord({.phone = "555-1234"});
+  live[USER_DELETED_OFFSET] = static_cast<char>(0xFE);
+  std::string deleted = userRecord({.phone = "555-1234"});
+  deleted[USER_DELETED_OFFSET] = static_cast<char>(USER_FLAG_DELETED);
+  UserFile users(dir.write("users.bbs", live + deleted), "", "");
+  EXPECT_FALSE(users.currentDeleted());
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  EXPECT_TRUE(users.recordMatched());
+  EXPECT_FALSE(users.currentDeleted());
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  EXPECT_FALSE(users.recordMatched());
+  EXPECT_TRUE(users.currentDeleted());
+}
+
 TEST(UserFileRead, BeforeTheScan) {
   TempDir dir;
   UserFile users(dir.write("users.bbs", userRecord({.name = "Ann"})), "1", "416");
@@ -243,6 +293,9 @@ TEST(UserFileRead, ArbitraryBytesAreReadSafely) {
     bytes.replace(at + USER_PHONE_OFFSET, USER_PHONE_SIZE, "x5x5x5x1x2x3x4x");
     bytes[at + USER_LAST_CALL_OFFSET] = static_cast<char>(0xFF);
     bytes[at + USER_LAST_CALL_OFFSET + 1] = static_cast<char>(0xFF);
+    // A live account: a deleted one never matches.
+    bytes[at + USER_DELETED_OFFSET] = static_cast<char>(
+        static_cast<unsigned char>(bytes[at + USER_DELETED_OFFSET]) & ~USER_FLAG_DELETED);
   }
   TempDir dir;
   UserFile users(dir.write("noise.bbs", bytes), "1", "416");

@@ -96,14 +96,28 @@ std::string matchingUsers(const Settings& settings, const CallerId& callerId,
                     settings.areaCode());
   const std::string& key = callerId.callerNumber.local;
   std::vector<UserRow> rows;
+  bool deleted = false;
+  bool digest = false;
   while (userFile.readNextRecord(key)) {
-    if (userFile.recordMatched()) rows.push_back(currentUserRow(userFile, today));
+    // A deleted account with the number is shown too, marked: it is passed over.
+    const bool deletedMatch = userFile.currentDeleted() && !key.empty() &&
+                              userFile.currentPhoneKey().starts_with(key);
+    if (!userFile.recordMatched() && !deletedMatch) continue;
+    rows.push_back(currentUserRow(userFile, today));
+    deleted = deleted || deletedMatch;
+    digest = digest || userFile.currentPasswordIsDigest();
   }
   std::string text =
       "User file " + quoted(settings.userBbs()) + ", records matching " + key + "\n";
   if (rows.empty()) return text + "  none\n";
   std::istringstream table(alignedUserTable(rows));
   for (std::string line; std::getline(table, line);) text += "  " + line + "\n";
+  if (deleted) {
+    text += "  deleted: Maximus has deleted the account; it is passed over\n";
+  }
+  if (digest) {
+    text += "  digest: the password is stored as a digest; it is never typed\n";
+  }
   return text;
 }
 

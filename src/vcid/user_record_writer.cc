@@ -62,6 +62,9 @@ std::string encodeUserRecord(const UserFields& fields) {
   if (fields.passwordIsDigest) {
     record[USER_FLAGS_OFFSET] = static_cast<char>(USER_FLAG_DIGEST);
   }
+  if (fields.deleted) {
+    record[USER_DELETED_OFFSET] = static_cast<char>(USER_FLAG_DELETED);
+  }
   encodeFixed16(record, USER_LAST_CALL_OFFSET, fields.lastCallDate);
   encodeFixed32(record, USER_KEYS_OFFSET, fields.keys);
   encodeFixed16(record, USER_PRIVILEGE_OFFSET, fields.privilege);

@@ -17,6 +17,7 @@ struct UserFields {
   std::string phone;     // at most USER_PHONE_SIZE
   std::string password;  // at most USER_PASSWORD_SIZE
   bool passwordIsDigest = false;  // sets USER_FLAG_DIGEST in the flag byte
+  bool deleted = false;           // sets USER_FLAG_DELETED: a deleted account
   std::uint16_t lastCallDate = 0;  // DOS date; 0 for a user who never called
   std::uint32_t keys = 0;          // bit set, see parseKeyLetters
   std::uint16_t privilege = 0;  // 0 to 65535; 90 and up is SysOp level

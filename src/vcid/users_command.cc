@@ -18,7 +18,9 @@ constexpr char USERS_HELP[] =
     "Lists the user file (by default the configured USER_BBS) as a table:\n"
     "record number, name, city, phone, the comparison key the phone reduces\n"
     "to with the configured COUNTRY_CODE and AREA_CODE, last call and its age\n"
-    "in days, key letters and privilege. Passwords are never shown.\n"
+    "in days, key letters and privilege. Status says \"deleted\" for an account\n"
+    "Maximus has deleted (never matched to a caller) and \"digest\" for a\n"
+    "password stored as a digest (never typed). Passwords are never shown.\n"
     "\n"
     "  --csv     comma-separated values with a header line, for scripts\n"
     "  -C FILE   configuration file (default Vantry.CFG); with FILE given and\n"
@@ -26,19 +28,26 @@ constexpr char USERS_HELP[] =
 
 constexpr OptionSpec USERS_OPTIONS[] = {{"--csv", false}};
 
-constexpr std::size_t COLUMN_COUNT = 9;
+constexpr std::size_t COLUMN_COUNT = 10;
 constexpr std::array<const char*, COLUMN_COUNT> HEADINGS = {
-    "#", "Name", "City", "Phone", "Key", "Last call", "Age", "Keys", "Privilege"};
+    "#", "Name", "City", "Phone", "Key", "Last call", "Age", "Keys", "Privilege",
+    "Status"};
 constexpr std::array<const char*, COLUMN_COUNT> CSV_HEADINGS = {
     "record", "name", "city", "phone", "key", "last_call", "age", "keys",
-    "privilege"};
+    "privilege", "status"};
 // Columns of numbers stand right-aligned.
 constexpr std::array<bool, COLUMN_COUNT> RIGHT_ALIGNED = {
-    true, false, false, false, false, false, true, false, true};
+    true, false, false, false, false, false, true, false, true, false};
+// The table shows the status column only when some record has a status.
+constexpr std::size_t STATUS_COLUMN = COLUMN_COUNT - 1;
+
+constexpr char STATUS_DELETED[] = "deleted";
+constexpr char STATUS_DIGEST[] = "digest";
 
 std::array<std::string, COLUMN_COUNT> cells(const UserRow& row) {
   return {std::to_string(row.record), row.name, row.city, row.phone, row.key,
-          row.lastCall, row.age, row.keys, std::to_string(row.privilege)};
+          row.lastCall, row.age, row.keys, std::to_string(row.privilege),
+          row.status};
 }
 
 std::string csvField(const std::string& text) {
@@ -70,6 +79,9 @@ std::string csvTable(const std::vector<UserRow>& rows) {
 }  // namespace
 
 std::string alignedUserTable(const std::vector<UserRow>& rows) {
+  const bool anyStatus = std::any_of(rows.begin(), rows.end(),
+                                     [](const UserRow& row) { return !row.status.empty(); });
+  const std::size_t columns = anyStatus ? COLUMN_COUNT : STATUS_COLUMN;
   std::array<std::size_t, COLUMN_COUNT> widths{};
   for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
     widths[i] = std::string_view(HEADINGS[i]).size();
@@ -83,7 +95,7 @@ std::string alignedUserTable(const std::vector<UserRow>& rows) {
   }
   auto line = [&](const std::array<std::string, COLUMN_COUNT>& values) {
     std::string text;
-    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    for (std::size_t i = 0; i < columns; ++i) {
       const std::string pad(widths[i] - values[i].size(), ' ');
       std::string cell = RIGHT_ALIGNED[i] ? pad + values[i] : values[i] + pad;
       text += (i ? "  " : "") + cell;
@@ -112,6 +124,10 @@ UserRow currentUserRow(const UserFile& userFile, const std::tm& today) {
   }
   row.keys = keyLettersOf(userFile.currentKeys());
   row.privilege = userFile.currentPrivilege();
+  if (userFile.currentDeleted()) row.status = STATUS_DELETED;
+  if (userFile.currentPasswordIsDigest()) {
+    row.status += (row.status.empty() ? "" : " ") + std::string(STATUS_DIGEST);
+  }
   return row;
 }
 

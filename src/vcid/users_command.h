@@ -1,7 +1,7 @@
 // vcid users: the Maximus user file as a table (or CSV) of what the program
 // reads from each record: name, city, phone and the comparison key it
-// reduces to, last call and its age, key letters and privilege. Never a
-// password.
+// reduces to, last call and its age, key letters, privilege, and whether the
+// account is deleted or its password a digest. Never a password.
 #ifndef VANTRY_VCID_USERS_COMMAND_H_
 #define VANTRY_VCID_USERS_COMMAND_H_
 
@@ -26,6 +26,7 @@ struct UserRow {
   std::string age;       // days since the last call; "" without a valid date
   std::string keys;      // key letters
   std::uint16_t privilege = 0;
+  std::string status;    // "deleted", "digest", both, or ""
 };
 
 // The row of the record `userFile` has just read.

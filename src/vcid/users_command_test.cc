@@ -67,12 +67,44 @@ TEST_F(UsersCommandTest, TableOfEveryRecordWithoutPasswords) {
   EXPECT_EQ(err_.str(), "");
 }
 
+// A deleted account and a password stored as a digest are shown in the
+// status column, which the table adds only when some record has a status.
+TEST_F(UsersCommandTest, DeletedAccountsAndDigestsAreShown) {
+  UserFields gone;
+  gone.name = "Gone";
+  gone.phone = "555-2222";
+  gone.deleted = true;
+  UserFields hashed;
+  hashed.name = "Hashed";
+  hashed.phone = "555-3333";
+  hashed.password = "0123456789ABCDEF";
+  hashed.passwordIsDigest = true;
+  UserFields both = gone;
+  both.name = "Both";
+  both.passwordIsDigest = true;
+  const std::string file = dir_.write(
+      "Status.Bbs", encodeUserRecord(gone) + encodeUserRecord(hashed) +
+                        encodeUserRecord(both));
+  ASSERT_EQ(run({file, "-C", config_}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("Privilege  Status\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("0  deleted\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("0  digest\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("0  deleted digest\n"), std::string::npos) << out_.str();
+  EXPECT_EQ(out_.str().find("0123456789ABCDEF"), std::string::npos);
+  ASSERT_EQ(run({file, "--csv", "-C", config_}), 0) << err_.str();
+  EXPECT_EQ(out_.str(),
+            "record,name,city,phone,key,last_call,age,keys,privilege,status\n"
+            "1,Gone,,555-2222,5552222,never,,,0,deleted\n"
+            "2,Hashed,,555-3333,5553333,never,,,0,digest\n"
+            "3,Both,,555-2222,5552222,never,,,0,deleted digest\n");
+}
+
 TEST_F(UsersCommandTest, CsvForScriptsQuotesWhatNeedsIt) {
   ASSERT_EQ(run({users_, "--csv", "-C", config_}), 0) << err_.str();
   EXPECT_EQ(out_.str(),
-            "record,name,city,phone,key,last_call,age,keys,privilege\n"
-            "1,\"Ann, the Sysop\",Toronto,1(416)555-1234,5551234,2026-02-27,2,XA1,100\n"
-            "2,Bob,,905-555-0000,9055550000,never,,,0\n");
+            "record,name,city,phone,key,last_call,age,keys,privilege,status\n"
+            "1,\"Ann, the Sysop\",Toronto,1(416)555-1234,5551234,2026-02-27,2,XA1,100,\n"
+            "2,Bob,,905-555-0000,9055550000,never,,,0,\n");
 }
 
 TEST_F(UsersCommandTest, AConfigurationNamedWithCMustBeReadable) {

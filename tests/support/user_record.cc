@@ -36,6 +36,9 @@ std::string userRecord(const UserRecordFields& fields) {
   if (fields.passwordDigest) {
     record[USER_FLAGS_OFFSET] = static_cast<char>(USER_FLAG_DIGEST);
   }
+  if (fields.deleted) {
+    record[USER_DELETED_OFFSET] = static_cast<char>(USER_FLAG_DELETED);
+  }
   putFixed16(record, USER_LAST_CALL_OFFSET, fields.lastCallDate);
   putFixed32(record, USER_KEYS_OFFSET, fields.keys);
   putFixed16(record, USER_PRIVILEGE_OFFSET, fields.privilege);

@@ -20,6 +20,7 @@ struct UserRecordFields {
   std::uint32_t keys = 0;
   std::uint16_t privilege = 0;
   bool passwordDigest = false;
+  bool deleted = false;  // the account is marked deleted
 };
 
 // One 460-byte record.
