@@ -9,7 +9,7 @@
 
 #include "bench_fixtures.h"
 #include "capture/caller_id.h"
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "platform/platform.h"
 
 namespace vantry::bench {

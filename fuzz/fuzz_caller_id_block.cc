@@ -9,7 +9,7 @@
 #include "capture/caller_id.h"
 #include "capture/capture_phase.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   mailerLog.fill(parts[1]);
 
   fuzz::RunContext run(settings);
-  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   CallerId callerId(settings.mailerLogFile(), run.platform);
   Verdict verdict = VerdictNone;
   bool goOn = capturePhase(settings, run.log, debugEcho, callerId, verdict);

@@ -8,7 +8,7 @@
 
 #include "capture/caller_id.h"
 #include "fuzz_support.h"
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -8,7 +8,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "fuzz_support.h"
 #include "phone/phone_list_phase.h"
 #include "text/text.h"
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string& ac = settings.areaCode();
 
   fuzz::RunContext run(settings);
-  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   CallerId callerId("", run.platform);
   // As the block parser fills the record from a "NMBR = " line.
   callerId.callerNumber.assign(
       callerId.classify(upperCopy(parts[1]), NumberSource::NumberLine), cc, ac);
   callerId.matchedNumber.assign(callerId.callerNumber.raw, cc, ac);
-  const std::int16_t kind = callerId.kind;
+  const NumberKind kind = callerId.kind;
   UserFile userFile("", cc, ac);
   Verdict verdict = AutoLoginAutoPassword;
 

@@ -9,7 +9,7 @@
 
 #include "config/settings.h"
 #include "fuzz_support.h"
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

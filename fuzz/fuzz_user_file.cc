@@ -10,7 +10,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "fuzz_support.h"
 #include "output/output_phase.h"
 #include "users/login_policy.h"
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string& ac = settings.areaCode();
 
   fuzz::RunContext run(settings);
-  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   UserFile userFile(settings.userBbs(), cc, ac);
   CallerId callerId("", run.platform);
   callerId.kind = KindLiteral;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   { std::ofstream stale(flag); }  // a flag left from an earlier call
 
   fuzz::RunContext run(settings);
-  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   int code = verify(settings, run.log, debugEcho);
 
   VANTRY_FUZZ_CHECK(code == 1 || code == 2);  // both files open

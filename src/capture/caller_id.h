@@ -15,7 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "phone/phone_number.h"
+#include "core/list_status.h"
+#include "core/phone_number.h"
 #include "platform/platform.h"
 
 namespace vantry {
@@ -24,17 +25,6 @@ inline constexpr std::size_t MAILER_LINE_MAX = 510;  // a longer line stops the 
 inline constexpr std::size_t CALLER_TEXT_MAX = 30;   // name, qualifier, connect text
 inline constexpr float SECONDS_PER_MINUTE = 60.0f;   // applied to the minute windows
 inline constexpr int CLOCK_SET_SECOND = 30;          // seconds given to the clock
-
-// Number kinds.
-inline constexpr std::int16_t KindLiteral = 0;
-inline constexpr std::int16_t KindNoNumber = 1;
-inline constexpr std::int16_t KindPrivate = 2;
-
-// Outcomes of the phone list match.
-inline constexpr std::int16_t NotListed = 0;
-inline constexpr std::int16_t Listed = 1;
-inline constexpr std::int16_t Twit = -2;
-inline constexpr std::int16_t Unreadable = -1;
 
 // Where a number value comes from. A "MESG = " line declares its value a
 // hex-coded parameter; a "NMBR = " line holds the number as the modem
@@ -50,15 +40,15 @@ class CallerId {
   CallerId(const CallerId&) = delete;
   CallerId& operator=(const CallerId&) = delete;
 
-  bool isOpen() const;
+  [[nodiscard]] bool isOpen() const;
 
   // Scans the last `readFrom` bytes (low 16 bits, signed, widened to an
   // unsigned count; a count not below the size means the whole log) for the
   // last "DATE = " line. False when the tail holds none or cannot be read.
-  bool findBlock(std::int32_t readFrom);
+  [[nodiscard]] bool findBlock(std::int32_t readFrom);
 
   // True when the block starts no more than `maxBack` lines from the end.
-  bool withinLines(std::int32_t maxBack) const;
+  [[nodiscard]] bool withinLines(std::int32_t maxBack) const;
 
   // Re-reads the block from its remembered position and fills the record;
   // in debug mode writes the fields it takes to `out`. Handles `maxLines`
@@ -83,25 +73,25 @@ class CallerId {
   int monthNumber(std::string_view text);
 
   // The mailer stamp lies within `minutes` of now; sets lastDifference.
-  bool mailerTimeWithin(float minutes);
+  [[nodiscard]] bool mailerTimeWithin(float minutes);
   // The distance between the two stamps lies within low..high minutes.
-  bool cidTimeWithin(float low, float high);
+  [[nodiscard]] bool cidTimeWithin(float low, float high);
   // Sets the system clock to cidTime's date, hour and minute with the seconds
   // at 30; false with the system's reason when the clock refuses.
-  bool setSystemClock(std::string* error);
+  [[nodiscard]] bool setSystemClock(std::string* error);
 
   // Screens callerNumber against the phone list file; false when the file
   // cannot be opened. Writes "Match with userbbs number" to `out` on a
   // match of an entry's first number.
-  bool matchPhoneList(const std::string& fileName, std::string_view countryCode,
+  [[nodiscard]] bool matchPhoneList(const std::string& fileName, std::string_view countryCode,
                       std::string_view areaCode, std::ostream& out);
 
   std::int32_t keyEnd = 0;
   std::int16_t loopIndex = 0;
   std::int16_t decodeLength = 0;
   std::int16_t found = 0;
-  std::int16_t kind = KindNoNumber;
-  std::int16_t listStatus = NotListed;
+  NumberKind kind = KindNoNumber;
+  ListStatus listStatus = NotListed;
   std::int32_t listLine = 0;  // the phone list line that matched; 0 for none
   std::string line;
   std::string listToken;

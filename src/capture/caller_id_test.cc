@@ -353,7 +353,7 @@ TEST_F(CallerIdTest, DebugModePrintsEveryFieldTaken) {
 struct ClassifyCase {
   const char* value;
   const char* result;
-  std::int16_t kindAfter;  // starting from KindNoNumber
+  NumberKind kindAfter;  // starting from KindNoNumber
 };
 
 TEST_F(CallerIdTest, ClassifiesNumberValues) {
@@ -732,8 +732,8 @@ TEST_F(CallerIdTest, MalformedBlocksFallBack) {
     auto callerId = open(content);
     if (callerId->findBlock(-1)) {
       callerId->parseBlock(true, 32767, "1", "416", out_);
-      callerId->mailerTimeWithin(2.0f);
-      callerId->cidTimeWithin(0.0f, 65.0f);
+      (void)callerId->mailerTimeWithin(2.0f);
+      (void)callerId->cidTimeWithin(0.0f, 65.0f);
     }
     expectSaneRecord(*callerId);
   }
@@ -766,9 +766,9 @@ TEST_F(CallerIdTest, RandomBytesNeverBreakTheScan) {
     if (callerId->findBlock(readFrom)) {
       callerId->parseBlock(random() % 2 == 0, static_cast<std::int32_t>(random() % 40) - 5,
                            "1", "416", out_);
-      callerId->mailerTimeWithin(2.0f);
-      callerId->cidTimeWithin(0.0f, 65.0f);
-      callerId->setSystemClock(nullptr);
+      (void)callerId->mailerTimeWithin(2.0f);
+      (void)callerId->cidTimeWithin(0.0f, 65.0f);
+      (void)callerId->setSystemClock(nullptr);
     }
     expectSaneRecord(*callerId);
   }

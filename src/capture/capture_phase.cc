@@ -17,7 +17,7 @@ long long wholeMinutes(double seconds) {
 // The timestamp and position checks and the clock. Each failed check raises
 // the Verdict to 2 and keeps the clock from being set; all three always run.
 void checkBlock(const Settings& settings, ActivityLog& log,
-                std::int16_t debugEcho, CallerId& callerId, Verdict& verdict) {
+                EchoMode debugEcho, CallerId& callerId, Verdict& verdict) {
   // The block was found: the Verdict still stands at 0 here.
   verdict = AutoLoginAutoPassword;
   bool timeValid = true;
@@ -97,7 +97,7 @@ void checkBlock(const Settings& settings, ActivityLog& log,
 }  // namespace
 
 bool capturePhase(const Settings& settings, ActivityLog& log,
-                  std::int16_t debugEcho, CallerId& callerId, Verdict& verdict) {
+                  EchoMode debugEcho, CallerId& callerId, Verdict& verdict) {
   const std::string& fileName = settings.mailerLogFile();
   if (!callerId.isOpen()) {
     raiseTo(verdict, UnknownCaller);

@@ -7,7 +7,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 
 namespace vantry {
@@ -15,8 +15,8 @@ namespace vantry {
 // Returns false when the mailer log could not be opened or held no block:
 // the Verdict is then raised to 4 and the run goes straight to the final
 // rules.
-bool capturePhase(const Settings& settings, ActivityLog& log,
-                  std::int16_t debugEcho, CallerId& callerId, Verdict& verdict);
+[[nodiscard]] bool capturePhase(const Settings& settings, ActivityLog& log,
+                  EchoMode debugEcho, CallerId& callerId, Verdict& verdict);
 
 }  // namespace vantry
 

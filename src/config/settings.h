@@ -34,7 +34,7 @@ class Settings {
   int parseCommandLine(int argc, const char* const* argv, std::ostream& out);
 
   // True when the configuration file can be opened for reading.
-  bool configFileReadable() const;
+  [[nodiscard]] bool configFileReadable() const;
 
   // Reads the configuration file; unknown keys are warned about on `out`.
   // Returns 0 when the file cannot be opened, 1 otherwise.

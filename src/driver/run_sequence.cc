@@ -6,7 +6,7 @@
 #include "capture/capture_phase.h"
 #include "config/settings.h"
 #include "driver/startup_screen.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "driver/verification.h"
 #include "log/activity_log.h"
 #include "output/output_phase.h"
@@ -23,7 +23,7 @@ void applyFinalRules(const Settings& settings, Verdict& verdict) {
 
 namespace {
 
-int normalRun(Settings& settings, ActivityLog& log, std::int16_t debugEcho,
+int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
               Platform& platform) {
   UserFile userFile(settings.userBbs(), settings.countryCode(),
                     settings.areaCode());
@@ -80,7 +80,7 @@ int runSequence(int argc, const char* const* argv, Console& console,
   }
   log.write(BEGIN_LINE, EchoNone);
 
-  const std::int16_t debugEcho = settings.debugMode() ? EchoOut : EchoNone;
+  const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   const int code = settings.verifyMode()
                        ? verify(settings, log, debugEcho)
                        : normalRun(settings, log, debugEcho, platform);

@@ -5,7 +5,7 @@
 #define VANTRY_DRIVER_RUN_SEQUENCE_H_
 
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 

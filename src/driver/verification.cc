@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
 
@@ -42,7 +42,7 @@ bool createFlag(const std::string& flagName) {
 
 }  // namespace
 
-int verify(const Settings& settings, ActivityLog& log, std::int16_t debugEcho) {
+int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
   const std::string& userName = settings.bbsNumberFile();
   const std::string& dataName = settings.outputFile();
   const std::string& flagName = settings.okValidation();

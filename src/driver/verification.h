@@ -12,7 +12,7 @@ namespace vantry {
 
 // Returns 0 (an input file could not be opened), 1 (the numbers agree) or
 // 2 (they do not, or the user's number is empty).
-int verify(const Settings& settings, ActivityLog& log, std::int16_t debugEcho);
+int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho);
 
 }  // namespace vantry
 

@@ -35,7 +35,7 @@ class VerifyTest : public ::testing::Test {
   std::string flagName() const { return dir_.file("CID_OK.FLG"); }
 
   VerifyOutcome run(const std::vector<std::string>& extra = {},
-                    std::int16_t debugEcho = EchoNone) {
+                    EchoMode debugEcho = EchoNone) {
     Settings s;
     std::vector<std::string> lines = {
         "COUNTRY_CODE 1", "AREA_CODE 416", "BBSNUMBER " + bbsName(),

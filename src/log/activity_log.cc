@@ -38,7 +38,7 @@ ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
 
 bool ActivityLog::isOpen() const { return file_.is_open() && file_.good(); }
 
-void ActivityLog::write(std::string_view text, std::int16_t echo) {
+void ActivityLog::write(std::string_view text, EchoMode echo) {
   if (echo > 0) {
     console_.out << ' ' << text << '\n' << std::flush;
   } else if (echo < 0) {

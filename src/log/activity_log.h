@@ -15,9 +15,11 @@
 namespace vantry {
 
 // Echo modes of a write.
-inline constexpr std::int16_t EchoAlert = -1;  // error stream, after AlertPrefix
-inline constexpr std::int16_t EchoNone = 0;    // no console output
-inline constexpr std::int16_t EchoOut = 1;     // standard output
+enum EchoMode : std::int16_t {
+  EchoAlert = -1,  // error stream, after AlertPrefix
+  EchoNone = 0,    // no console output
+  EchoOut = 1,     // standard output
+};
 
 inline constexpr std::size_t LOG_TAG_MAX = 4;
 
@@ -32,11 +34,11 @@ class ActivityLog {
   ActivityLog& operator=(const ActivityLog&) = delete;
 
   // True while the file is open and in a good state.
-  bool isOpen() const;
+  [[nodiscard]] bool isOpen() const;
 
   // Echoes `text` as `echo` says, then writes its file line when its level
   // character passes the log level. A write failure leaves the file failed.
-  void write(std::string_view text, std::int16_t echo);
+  void write(std::string_view text, EchoMode echo);
 
   Console& console() { return console_; }
   Platform& platform() { return platform_; }

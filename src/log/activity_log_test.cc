@@ -130,16 +130,16 @@ TEST_F(ActivityLogTest, TagIsCutToFourCharacters) {
 
 TEST_F(ActivityLogTest, EchoGoesWhereTheModeSays) {
   const struct {
-    std::int16_t echo;
+    EchoMode echo;
     std::string alertPrefix;
     std::string out;
     std::string err;
   } cases[] = {
       {EchoNone, "\a", "", ""},
       {EchoOut, "\a", " *Text\n", ""},
-      {7, "\a", " *Text\n", ""},
+      {static_cast<EchoMode>(7), "\a", " *Text\n", ""},
       {EchoAlert, "\a", "", "\a *Text\n"},
-      {-9, "\a", "", "\a *Text\n"},
+      {static_cast<EchoMode>(-9), "\a", "", "\a *Text\n"},
       {EchoAlert, "", "", " *Text\n"},  // NOSOUND
   };
   for (const auto& c : cases) {

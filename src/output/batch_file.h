@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/verdict.h"
+#include "core/verdict.h"
 
 namespace vantry {
 

@@ -22,7 +22,7 @@ class OutputFile {
  public:
   // Opens `name` for writing, truncating it. Returns false when it did not
   // open; the file then takes no writes.
-  bool open(const std::string& name, FileAccess access);
+  [[nodiscard]] bool open(const std::string& name, FileAccess access);
 
   bool isOpen() const { return stream_.is_open(); }
 
@@ -32,7 +32,7 @@ class OutputFile {
 
   // Flushes and closes. False when the file was not open or a write, the
   // flush or the close failed.
-  bool close();
+  [[nodiscard]] bool close();
 
  private:
   std::ofstream stream_;

@@ -5,7 +5,7 @@
 #include "output/batch_file.h"
 #include "output/output_file.h"
 #include "output/output_rules.h"
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
 
@@ -34,7 +34,7 @@ void reportFailedOutput(ActivityLog& log, const std::string& error,
 }  // namespace
 
 void outputPhase(const Settings& settings, ActivityLog& log,
-                 std::int16_t debugEcho, const UserFile& userFile,
+                 EchoMode debugEcho, const UserFile& userFile,
                  const CallerId& callerId, Verdict& verdict) {
   withholdUntypableKeystrokes(log, userFile, verdict);
 

@@ -7,7 +7,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 #include "users/user_file.h"
 
@@ -17,7 +17,7 @@ namespace vantry {
 // name or password that cannot be typed safely) or set it to 5
 // (FORCEUSERBBS).
 void outputPhase(const Settings& settings, ActivityLog& log,
-                 std::int16_t debugEcho, const UserFile& userFile,
+                 EchoMode debugEcho, const UserFile& userFile,
                  const CallerId& callerId, Verdict& verdict);
 
 }  // namespace vantry

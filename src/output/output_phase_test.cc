@@ -193,7 +193,7 @@ TEST_F(OutputPhaseTest, DataFileHoldsTheDisplayNumberOfTheMatchedNumber) {
   const Settings s = settings();
   UserFile userFile("", s.countryCode(), s.areaCode());
   struct Case {
-    std::int16_t kind;
+    NumberKind kind;
     std::string text;
     std::string line;
   };

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 #include "users/user_file.h"
 

@@ -3,7 +3,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 
 namespace vantry {
 
@@ -19,7 +19,7 @@ std::string callerSummaryLine(std::int32_t record, std::string_view userName,
 }
 
 bool phoneListPhase(const Settings& settings, ActivityLog& log,
-                    std::int16_t debugEcho, CallerId& callerId,
+                    EchoMode debugEcho, CallerId& callerId,
                     const UserFile& userFile, Verdict& verdict) {
   const std::string& listFile = settings.phoneList();
   if (callerId.kind == KindLiteral && !listFile.empty()) {

@@ -12,7 +12,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 #include "users/user_file.h"
 
@@ -29,8 +29,8 @@ inline constexpr int SUMMARY_RECORD_WIDTH = 4;
 inline constexpr std::size_t SUMMARY_NAME_WIDTH = 33;
 
 // Returns true when the user-file phase is to follow.
-bool phoneListPhase(const Settings& settings, ActivityLog& log,
-                    std::int16_t debugEcho, CallerId& callerId,
+[[nodiscard]] bool phoneListPhase(const Settings& settings, ActivityLog& log,
+                    EchoMode debugEcho, CallerId& callerId,
                     const UserFile& userFile, Verdict& verdict);
 
 // The caller summary line: ":(", the record number in 4 columns, ") ", the

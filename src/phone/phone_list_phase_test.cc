@@ -24,7 +24,7 @@ struct PhaseCase {
   std::vector<std::string> config;  // "%L" stands for the phone list path
   const char* list;                 // nullptr: no list file is written
   const char* caller;
-  std::int16_t kind;
+  NumberKind kind;
   Verdict before;
   Verdict after;
   bool userFileFollows;
@@ -57,7 +57,7 @@ class PhoneListPhase : public ::testing::Test {
   };
 
   // Runs the phase once, in a fresh directory, with `debugEcho`.
-  Outcome run(const PhaseCase& c, std::int16_t debugEcho) {
+  Outcome run(const PhaseCase& c, EchoMode debugEcho) {
     TempDir dir;
     const std::string listPath = dir.file("phone.lst");
     if (c.list != nullptr) dir.write("phone.lst", c.list);

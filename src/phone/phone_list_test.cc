@@ -43,7 +43,7 @@ struct ListCase {
   const char* name;
   std::string list;
   const char* caller;
-  std::int16_t status;
+  ListStatus status;
   std::int16_t found;
   const char* callerLocal;   // afterwards
   const char* matchedRaw;    // afterwards

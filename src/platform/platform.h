@@ -19,13 +19,13 @@ class Platform {
   // Sets the system clock to the local date and time in `local` (year, month,
   // day, hour, minute, second), keeping the sub-second part of the clock as
   // it stood. Returns false and the system's reason in `error` on refusal.
-  virtual bool setSystemTime(const std::tm& local, std::string* error) = 0;
+  [[nodiscard]] virtual bool setSystemTime(const std::tm& local, std::string* error) = 0;
 
   // Removes the file at `path`. Returns false when nothing was removed.
-  virtual bool removeFile(const std::string& path) = 0;
+  [[nodiscard]] virtual bool removeFile(const std::string& path) = 0;
 
   // True when a regular file (not a directory, device or pipe) is at `path`.
-  virtual bool isRegularFile(const std::string& path) = 0;
+  [[nodiscard]] virtual bool isRegularFile(const std::string& path) = 0;
 };
 
 // The platform of a real run: the system clock and the file system.

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "driver/run_sequence.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "output/batch_file.h"
 #include "text/text.h"
 #include "users/user_file.h"

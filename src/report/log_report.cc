@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/verdict.h"
+#include "core/verdict.h"
 
 namespace vantry {
 

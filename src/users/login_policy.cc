@@ -11,7 +11,7 @@ namespace {
 // Reverses AUTOPASSWORD for a user who holds every toggle key, and says
 // which keys were compared.
 void applyKeyToggle(Settings& settings, ActivityLog& log,
-                    std::int16_t debugEcho, UserFile& userFile) {
+                    EchoMode debugEcho, UserFile& userFile) {
   const std::string& toggle = settings.apwKeyToggle();
   const bool held = userFile.holdsKeys(toggle);
   const std::string& letters = userFile.keyLetters();
@@ -31,7 +31,7 @@ void applyKeyToggle(Settings& settings, ActivityLog& log,
 }
 
 // SysOp and AsstSysOp accounts get no password typed for them.
-void checkSecurityLevel(ActivityLog& log, std::int16_t debugEcho,
+void checkSecurityLevel(ActivityLog& log, EchoMode debugEcho,
                         const UserFile& userFile, Verdict& verdict) {
   if (userFile.userPrivilege() >= SYSOP_LEVEL) {
     raiseTo(verdict, AutoLoginNoPassword);
@@ -44,7 +44,7 @@ void checkSecurityLevel(ActivityLog& log, std::int16_t debugEcho,
 // An account that has not called for longer than the limit gets no
 // password typed for it.
 void checkLastCallAge(std::int16_t limit, ActivityLog& log,
-                      std::int16_t debugEcho, UserFile& userFile,
+                      EchoMode debugEcho, UserFile& userFile,
                       Verdict& verdict) {
   const std::int32_t age =
       userFile.lastCallAge(localTime(log.platform().now()));
@@ -62,7 +62,7 @@ void checkLastCallAge(std::int16_t limit, ActivityLog& log,
 
 }  // namespace
 
-void userFilePhase(Settings& settings, ActivityLog& log, std::int16_t debugEcho,
+void userFilePhase(Settings& settings, ActivityLog& log, EchoMode debugEcho,
                    UserFile& userFile, const CallerId& callerId,
                    Verdict& verdict) {
   const std::string& fileName = settings.userBbs();

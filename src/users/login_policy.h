@@ -8,7 +8,7 @@
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 #include "users/user_file.h"
 
@@ -16,7 +16,7 @@ namespace vantry {
 
 inline constexpr std::uint16_t SYSOP_LEVEL = 90;
 
-void userFilePhase(Settings& settings, ActivityLog& log, std::int16_t debugEcho,
+void userFilePhase(Settings& settings, ActivityLog& log, EchoMode debugEcho,
                    UserFile& userFile, const CallerId& callerId,
                    Verdict& verdict);
 

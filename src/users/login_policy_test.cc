@@ -40,7 +40,7 @@ class UserFilePhase : public ::testing::Test {
   Outcome run(const std::vector<std::string>& config,
               const std::optional<std::vector<UserRecordFields>>& records,
               Verdict before = AutoLoginAutoPassword,
-              std::int16_t debugEcho = EchoOut) {
+              EchoMode debugEcho = EchoOut) {
     TempDir dir;
     const std::string userPath = dir.file("user.bbs");
     if (records) dir.write("user.bbs", testing::userFileBytes(*records));

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "config/settings.h"
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "text/text.h"
 
 namespace vantry {

@@ -67,13 +67,13 @@ class UserFile {
   UserFile& operator=(const UserFile&) = delete;
 
   // True while the stream has neither failed nor gone bad.
-  bool isOpen() const;
+  [[nodiscard]] bool isOpen() const;
 
   // Reads and examines the next whole record against `key` (the caller's
   // local number). Returns 1 when a record was examined, 0 at the end (a
   // short last piece of the file is never examined). A deleted account is
   // passed over as if its number differed: never counted, never selected.
-  int readNextRecord(std::string_view key);
+  [[nodiscard]] int readNextRecord(std::string_view key);
 
   bool recordMatched() const { return recordMatched_; }
   std::int32_t recordCounter() const { return recordCounter_; }

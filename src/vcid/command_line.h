@@ -43,14 +43,14 @@ struct CommandLine {
 // Splits `args` (the words after the subcommand) by `options`. "--opt=VALUE"
 // and "--opt VALUE" are both accepted, "-C FILE" and "-CFILE" alike; "--"
 // ends the options. Returns false with a one-line reason in `error`.
-bool parseCommandLine(const std::vector<std::string>& args,
+[[nodiscard]] bool parseCommandLine(const std::vector<std::string>& args,
                       std::span<const OptionSpec> options, CommandLine& line,
                       std::string& error);
 
 // Reads the configuration file `fileName` into `settings` the way vantryp
 // does. The reader's warnings about unknown keys go to `warnings`. Returns
 // false with a one-line reason in `error` when the file cannot be read.
-bool loadConfiguration(const std::string& fileName, Settings& settings,
+[[nodiscard]] bool loadConfiguration(const std::string& fileName, Settings& settings,
                        std::ostream& warnings, std::string& error);
 
 }  // namespace vantry

@@ -6,7 +6,7 @@
 #include "capture/caller_id.h"
 #include "config/settings.h"
 #include "driver/run_sequence.h"
-#include "driver/verdict.h"
+#include "core/verdict.h"
 #include "log/activity_log.h"
 #include "output/batch_file.h"
 #include "output/output_rules.h"
@@ -41,7 +41,7 @@ constexpr char NOT_A_NUMBER_REPORT[] = "L";
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string shown(const std::string& text) { return text.empty() ? "(empty)" : text; }
 
-std::string kindText(std::int16_t kind) {
+std::string kindText(NumberKind kind) {
   switch (kind) {
     case KindLiteral: return "a literal number";
     case KindPrivate: return "a private caller";
@@ -200,7 +200,7 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   text += "  kind       " + kindText(callerId.kind) + "; shown as " +
           displayNumber(callerId.callerNumber, callerId.kind) + "\n\n";
 
-  const std::int16_t debugEcho = EchoOut;
+  const EchoMode debugEcho = EchoOut;
   UserFile userFile(settings.userBbs(), countryCode, areaCode);
   const bool userPhase =
       phoneListPhase(settings, log, debugEcho, callerId, userFile, verdict);

@@ -141,7 +141,7 @@ TEST_F(RingCommandTest, TheProgramReadsTheBlockAsAFreshCall) {
   dir_.write("mailer.log", "+ 04 Jul 13:00:00 MAIL Begin\r\n");
   struct Case {
     std::vector<std::string> args;
-    std::int16_t kind;
+    NumberKind kind;
     const char* raw;
     const char* local;
   };

@@ -30,11 +30,11 @@ std::string encodeUserRecord(const UserFields& fields);
 
 // "" when every text fits its field and holds no NUL; else the reason, e.g.
 // "name longer than 36 characters".
-std::string checkUserFields(const UserFields& fields);
+[[nodiscard]] std::string checkUserFields(const UserFields& fields);
 
 // The DOS date of "YYYY-MM-DD" (years 1980 to 2107). False for any other
 // text or a day that is not in the calendar.
-bool parseDosDate(std::string_view text, std::uint16_t& packed);
+[[nodiscard]] bool parseDosDate(std::string_view text, std::uint16_t& packed);
 
 // The DOS date as "YYYY-MM-DD", or "never" for 0 and "invalid (0x....)" for
 // a value that names no day.
@@ -42,7 +42,7 @@ std::string formatDosDate(std::uint16_t packed);
 
 // The key bit set of key letters in any order and case: "1"-"8" are bits 0
 // to 7, "A"-"X" bits 8 to 31. False on any other character.
-bool parseKeyLetters(std::string_view letters, std::uint32_t& keys);
+[[nodiscard]] bool parseKeyLetters(std::string_view letters, std::uint32_t& keys);
 
 }  // namespace vantry
 

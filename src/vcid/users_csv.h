@@ -19,12 +19,12 @@ namespace vantry {
 
 // Splits one line into its fields. False with the reason in `error` on an
 // unterminated quote or text after a closing quote.
-bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
+[[nodiscard]] bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
                   std::string& error);
 
 // Reads every user. False with "line N: reason" in `error` at the first
 // fault; `users` then holds the users read before it.
-bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
+[[nodiscard]] bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
                   std::string& error);
 
 }  // namespace vantry

@@ -1,6 +1,6 @@
 // The run's outcome level. It is also the exit code of a normal run.
-#ifndef VANTRY_DRIVER_VERDICT_H_
-#define VANTRY_DRIVER_VERDICT_H_
+#ifndef VANTRY_CORE_VERDICT_H_
+#define VANTRY_CORE_VERDICT_H_
 
 #include <cstdint>
 
@@ -22,4 +22,4 @@ inline void raiseTo(Verdict& verdict, Verdict level) {
 
 }  // namespace vantry
 
-#endif  // VANTRY_DRIVER_VERDICT_H_
+#endif  // VANTRY_CORE_VERDICT_H_

@@ -1,4 +1,4 @@
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 
 #include "text/text.h"
 
@@ -72,8 +72,8 @@ std::string PhoneNumber::formatNumber(std::string_view localText,
   return std::string(localText);
 }
 
-const std::string& displayNumber(const PhoneNumber& number, std::int16_t kind) {
-  return kind == 0 ? number.formatted : number.raw;  // 0: a literal number
+const std::string& displayNumber(const PhoneNumber& number, NumberKind kind) {
+  return kind == KindLiteral ? number.formatted : number.raw;
 }
 
 }  // namespace vantry

@@ -1,4 +1,4 @@
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +120,9 @@ TEST(PhoneNumber, BytesOutsideAsciiAreNoDigits) {
 
 TEST(PhoneNumber, DisplayNumberFollowsKind) {
   PhoneNumber number("1-416-555-1234", "1", "416");
-  EXPECT_EQ(displayNumber(number, 0), "416-555-1234");
-  EXPECT_EQ(displayNumber(number, 1), "1-416-555-1234");
-  EXPECT_EQ(displayNumber(number, 2), "1-416-555-1234");
+  EXPECT_EQ(displayNumber(number, static_cast<NumberKind>(0)), "416-555-1234");
+  EXPECT_EQ(displayNumber(number, static_cast<NumberKind>(1)), "1-416-555-1234");
+  EXPECT_EQ(displayNumber(number, static_cast<NumberKind>(2)), "1-416-555-1234");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // area code: `raw` (the text it was built from), `local` (its digits without
 // a leading home country code and then area code: the comparison key) and
 // `formatted` (the dashed display form). Each keeps at most 19 characters.
-#ifndef VANTRY_PHONE_PHONE_NUMBER_H_
-#define VANTRY_PHONE_PHONE_NUMBER_H_
+#ifndef VANTRY_CORE_PHONE_NUMBER_H_
+#define VANTRY_CORE_PHONE_NUMBER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,13 @@
 namespace vantry {
 
 inline constexpr std::size_t PHONE_TEXT_MAX = 19;
+
+// What the Caller ID reported in place of a number.
+enum NumberKind : std::int16_t {
+  KindLiteral = 0,   // digits (or text) to screen
+  KindNoNumber = 1,  // no number: none reported, out of area, or an error
+  KindPrivate = 2,   // the caller withheld the number
+};
 
 class PhoneNumber {
  public:
@@ -40,10 +47,10 @@ class PhoneNumber {
   std::int16_t localLength = 0;
 };
 
-// The form a caller's number is shown in: `formatted` for a literal number
-// (kind 0), `raw` otherwise.
-const std::string& displayNumber(const PhoneNumber& number, std::int16_t kind);
+// The form a caller's number is shown in: `formatted` for a literal number,
+// `raw` otherwise.
+const std::string& displayNumber(const PhoneNumber& number, NumberKind kind);
 
 }  // namespace vantry
 
-#endif  // VANTRY_PHONE_PHONE_NUMBER_H_
+#endif  // VANTRY_CORE_PHONE_NUMBER_H_
