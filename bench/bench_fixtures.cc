@@ -10,19 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "users/user_file.h"
+#include "users/user_record.h"
 
 namespace vantry::bench {
 namespace {
-
-// Field layout of one user record.
-constexpr std::size_t NAME_AT = 0, NAME_SIZE = 36;
-constexpr std::size_t CITY_AT = 36, CITY_SIZE = 36;
-constexpr std::size_t PHONE_AT = 93, PHONE_SIZE = 15;
-constexpr std::size_t PASSWORD_AT = 112, PASSWORD_SIZE = 16;
-constexpr std::size_t LAST_CALL_AT = 192;
-constexpr std::size_t KEYS_AT = 196;
-constexpr std::size_t PRIVILEGE_AT = 404;
 
 // Distance of the caller's record from the end of a large user file.
 constexpr std::size_t CALLER_FROM_END = 10;
@@ -45,23 +36,8 @@ class ScratchDir {
   std::string path_;
 };
 
-void putText(std::vector<unsigned char>& record, std::size_t at,
-             std::size_t size, std::string_view text) {
-  for (std::size_t i = 0; i < size && i < text.size(); ++i) {
-    record[at + i] = static_cast<unsigned char>(text[i]);
-  }
-}
-
-void putLittleEndian(std::vector<unsigned char>& record, std::size_t at,
-                     std::uint32_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) {
-    record[at + i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
-
 std::uint16_t dosDate(const std::tm& day) {
-  return static_cast<std::uint16_t>(((day.tm_year + 1900 - 1980) << 9) |
-                                    ((day.tm_mon + 1) << 5) | day.tm_mday);
+  return encodeDosDate(DosDate{day.tm_year + 1900, day.tm_mon + 1, day.tm_mday});
 }
 
 std::tm localNow() {
@@ -98,20 +74,17 @@ std::string writeUserFile(std::size_t records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   std::size_t caller = records > CALLER_FROM_END ? records - CALLER_FROM_END : 0;
   std::uint16_t today = dosDate(localNow());
-  std::vector<unsigned char> record(USER_RECORD_SIZE);
   for (std::size_t i = 0; i < records; ++i) {
-    std::fill(record.begin(), record.end(), 0);
     bool isCaller = i == caller;
-    putText(record, NAME_AT, NAME_SIZE,
-            isCaller ? std::string("John Smith") : "User " + std::to_string(i));
-    putText(record, CITY_AT, CITY_SIZE, "Toronto, ON");
-    putText(record, PHONE_AT, PHONE_SIZE, isCaller ? CALLER_NUMBER : accountPhone(i));
-    putText(record, PASSWORD_AT, PASSWORD_SIZE, "Secret" + std::to_string(i % 97));
-    putLittleEndian(record, LAST_CALL_AT, isCaller ? today : today - i % 300, 2);
-    putLittleEndian(record, KEYS_AT, 0x00000105, 4);  // keys 1, 3 and A
-    putLittleEndian(record, PRIVILEGE_AT, 20, 2);
-    out.write(reinterpret_cast<const char*>(record.data()),
-              static_cast<std::streamsize>(record.size()));
+    UserFields user;
+    user.name = isCaller ? std::string("John Smith") : "User " + std::to_string(i);
+    user.city = "Toronto, ON";
+    user.phone = isCaller ? CALLER_NUMBER : accountPhone(i);
+    user.password = "Secret" + std::to_string(i % 97);
+    user.lastCallDate = static_cast<std::uint16_t>(isCaller ? today : today - i % 300);
+    user.keys = 0x00000105;  // keys 1, 3 and A
+    user.privilege = 20;
+    out << encodeUserRecord(user);
   }
   return path;
 }

@@ -222,7 +222,7 @@ std::vector<CallCase> callCases() {
       {"password stored as a digest",
        [](Board& b) {
          b.users({{.name = "John Smith", .phone = "416-555-1234",
-                   .password = "\x9f\x12\xc4\x07\x88\x1a", .passwordDigest = true}});
+                   .password = "\x9f\x12\xc4\x07\x88\x1a", .passwordIsDigest = true}});
          b.ring("4165551234");
        },
        2, nameOnly("John Smith"), "416-555-1234\r\n",

@@ -218,7 +218,7 @@ TEST(RealBoardTest, DeletedAccountsArePassedOverAndShown) {
                                  .lastCallDate = dosDate(2026, 3, 1), .privilege = 20};
   UserRecordFields digest = live;
   digest.password = "0123456789ABCDEF";
-  digest.passwordDigest = true;
+  digest.passwordIsDigest = true;
   const std::vector<Case> cases = {
       {"registered again", {deleted, live}, 1,
        "John Smith - AUTO-LOGIN/AUTO-PASSWORD",
@@ -250,7 +250,7 @@ TEST(RealBoardTest, DeletedAccountsArePassedOverAndShown) {
       EXPECT_EQ(users.out.find(record.password), std::string::npos);
       EXPECT_EQ(explain.out.find(record.password), std::string::npos);
     }
-    EXPECT_NE(users.out.find(c.records.back().passwordDigest ? "  digest\n"
+    EXPECT_NE(users.out.find(c.records.back().passwordIsDigest ? "  digest\n"
                                                               : "  deleted\n"),
               std::string::npos)
         << users.out;

@@ -111,7 +111,7 @@ class OutputPhaseTest : public ::testing::Test {
     fields.name = std::move(name);
     fields.phone = "416-555-1234";
     fields.password = std::move(password);
-    fields.passwordDigest = digest;
+    fields.passwordIsDigest = digest;
     return {fields};
   }
 };

@@ -1,4 +1,4 @@
-// UserFile: reads the Maximus user file (460-byte little-endian records) to
+// UserFile: reads the Maximus user file (records of a UserRecordLayout) to
 // find the accounts whose phone number matches the caller, selects the one
 // that called most recently, and reports its name, password, keys,
 // privilege and last-call age. The file stays open until the run ends; the
@@ -14,54 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "users/user_record.h"
+
 namespace vantry {
 
-inline constexpr std::size_t USER_RECORD_SIZE = 460;
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
-
-// Where the fields this program reads stand in a record, and their sizes.
-inline constexpr std::size_t USER_NAME_OFFSET = 0;
-inline constexpr std::size_t USER_NAME_SIZE = 36;
-inline constexpr std::size_t USER_CITY_OFFSET = 36;
-inline constexpr std::size_t USER_CITY_SIZE = 36;
-inline constexpr std::size_t USER_PHONE_OFFSET = 93;
-inline constexpr std::size_t USER_PHONE_SIZE = 15;
-inline constexpr std::size_t USER_PASSWORD_OFFSET = 112;
-inline constexpr std::size_t USER_PASSWORD_SIZE = 16;
-inline constexpr std::size_t USER_FLAGS_OFFSET = 135;
-inline constexpr unsigned char USER_FLAG_DIGEST = 0x40;  // password is a digest
-// Maximus marks a deleted account in this byte and refuses its logon.
-inline constexpr std::size_t USER_DELETED_OFFSET = 164;
-inline constexpr unsigned char USER_FLAG_DELETED = 0x01;
-inline constexpr std::size_t USER_LAST_CALL_OFFSET = 192;
-inline constexpr std::size_t USER_KEYS_OFFSET = 196;
-inline constexpr std::size_t USER_PRIVILEGE_OFFSET = 404;
 
 // How many records one read of the file fetches.
 inline constexpr std::size_t USER_RECORDS_PER_READ = 1024;
 
-// The date fields of a DOS (FAT) date: bits 0-4 day, 5-8 month, 9-15 years
-// since 1980.
-struct DosDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-};
-DosDate decodeDosDate(std::uint16_t packed);
-
-// True when `date` names a day of the calendar (month 1-12, day within its
-// month, leap years counted).
-bool isValidDate(const DosDate& date);
-
-// Days since 1 January 1970 of a proleptic Gregorian date (any month value:
-// months outside 1-12 roll into the neighbouring years).
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
-
 class UserFile {
  public:
   // Opens `fileName` for binary reading; a failed open shows in isOpen().
+  // `layout` must outlive the object.
   UserFile(const std::string& fileName, std::string_view countryCode,
-           std::string_view areaCode);
+           std::string_view areaCode,
+           const UserRecordLayout& layout = USER_LAYOUT);
 
   UserFile(const UserFile&) = delete;
   UserFile& operator=(const UserFile&) = delete;
@@ -126,6 +94,7 @@ class UserFile {
   bool phoneMatches(std::string_view key) const;
   void selectCurrent();
 
+  const UserRecordLayout& layout_;
   std::ifstream stream_;
   std::int32_t recordCounter_ = 0;
   bool recordMatched_ = false;
@@ -146,10 +115,6 @@ class UserFile {
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
 };
-
-// The key letters of a key set, highest bit first: "X" down to "A", then
-// "8" down to "1" (keys 1, 3 and A give "A31").
-std::string keyLettersOf(std::uint32_t keys);
 
 // Days from the DOS date `lastCallDate` to `today` (local time); a date that
 // names no day gives UserFile::INVALID_DATE_AGE, a later date a negative age.

@@ -133,7 +133,7 @@ TEST(UserFileSelect, FieldsOfTheSelectedUser) {
       "users.bbs",
       userRecord({.name = longName, .city = fullCity, .phone = "555-1234",
                   .password = fullPassword, .keys = 0xFFFFFFFF,
-                  .privilege = 65535, .passwordDigest = true}));
+                  .privilege = 65535, .passwordIsDigest = true}));
   UserFile users(path, "", "");
   ASSERT_EQ(users.readNextRecord("5551234"), 1);
   EXPECT_EQ(users.currentName(), std::string(36, 'N'));
@@ -177,7 +177,7 @@ TEST(UserFileSelect, DeletedAccountsNeverMatch) {
        {1}, "New Pat"},
       {"only deleted", {{.name = "Old Pat", .phone = "555-1234", .deleted = true}}, {},
        UNKNOWN_USER},
-      {"deleted digest", {{.name = "Old Pat", .phone = "555-1234", .passwordDigest = true,
+      {"deleted digest", {{.name = "Old Pat", .phone = "555-1234", .passwordIsDigest = true,
                            .deleted = true}}, {}, UNKNOWN_USER},
   };
   for (const Case& c : cases) {

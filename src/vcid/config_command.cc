@@ -9,6 +9,7 @@
 
 #include "platform/text_file.h"
 #include "users/user_file.h"
+#include "users/user_record.h"
 #include "vcid/command_line.h"
 
 namespace vantry {
@@ -207,10 +208,6 @@ std::int32_t lineThatEndedReading(const std::string& configFile) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-bool isKeyLetter(char c) {
-  return (c >= '1' && c <= '8') || (c >= 'A' && c <= 'X');
 }
 
 }  // namespace

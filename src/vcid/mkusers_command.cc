@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "vcid/command_line.h"
-#include "vcid/user_record_writer.h"
+#include "users/user_record.h"
 #include "vcid/users_csv.h"
 
 namespace vantry {

@@ -7,7 +7,7 @@
 
 #include "users/login_policy.h"
 #include "vcid/command_line.h"
-#include "vcid/user_record_writer.h"
+#include "users/user_record.h"
 
 namespace vantry {
 namespace {

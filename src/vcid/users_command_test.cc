@@ -6,7 +6,7 @@
 
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
-#include "vcid/user_record_writer.h"
+#include "users/user_record.h"
 
 namespace vantry {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcid/user_record_writer.h"
+#include "users/user_record.h"
 
 namespace vantry {
 

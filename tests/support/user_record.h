@@ -1,6 +1,6 @@
-// Builds Maximus user-file records for tests, field by field at the offsets
-// the reader uses, little-endian, every other byte zero. A text as long as
-// its field (or longer) fills the field without a NUL.
+// Builds Maximus user-file records for tests through the program's own
+// record codec: every other byte zero; a text as long as its field (or
+// longer) fills the field without a NUL.
 #ifndef VANTRY_TESTS_SUPPORT_USER_RECORD_H_
 #define VANTRY_TESTS_SUPPORT_USER_RECORD_H_
 
@@ -9,21 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "users/user_record.h"
+
 namespace vantry::testing {
 
-struct UserRecordFields {
-  std::string name{};
-  std::string city{};
-  std::string phone{};
-  std::string password{};
-  std::uint16_t lastCallDate = 0;
-  std::uint32_t keys = 0;
-  std::uint16_t privilege = 0;
-  bool passwordDigest = false;
-  bool deleted = false;  // the account is marked deleted
-};
+// The fields of a record, as the program's own codec takes them.
+using UserRecordFields = UserFields;
 
-// One 460-byte record.
+// One record of the layout the program reads.
 std::string userRecord(const UserRecordFields& fields);
 
 // The records one after another, as the BBS keeps them.

@@ -1,4 +1,4 @@
-#include "vcid/user_record_writer.h"
+#include "users/user_record.h"
 
 #include <gtest/gtest.h>
 
