@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iomanip>
 #include <sstream>
 
 #include "platform/text_file.h"
@@ -451,6 +452,17 @@ bool CallerId::setSystemClock(std::string* error) {
   wanted.tm_sec = CLOCK_SET_SECOND;
   wanted.tm_isdst = -1;
   return platform_.setSystemTime(wanted, error);
+}
+
+std::string callerSummaryLine(std::int32_t record, std::string_view userName,
+                              const CallerId& callerId) {
+  std::ostringstream text;
+  text << ":(" << std::setw(SUMMARY_RECORD_WIDTH) << record << ") " << userName;
+  if (userName.size() < SUMMARY_NAME_WIDTH) {
+    text << std::string(SUMMARY_NAME_WIDTH - userName.size(), ' ');
+  }
+  text << displayNumber(callerId.callerNumber, callerId.kind);
+  return text.str();
 }
 
 }  // namespace vantry

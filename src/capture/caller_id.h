@@ -31,6 +31,10 @@ inline constexpr int CLOCK_SET_SECOND = 30;          // seconds given to the clo
 // wrote it, so there only a well-formed parameter is decoded.
 enum class NumberSource { Parameter, NumberLine };
 
+// Caller summary line columns.
+inline constexpr int SUMMARY_RECORD_WIDTH = 4;
+inline constexpr std::size_t SUMMARY_NAME_WIDTH = 33;
+
 class CallerId {
  public:
   // Opens the mailer log; never fails (a failed open shows in isOpen()).
@@ -132,6 +136,11 @@ class CallerId {
   Platform& platform_;
   int currentYear_ = 0;  // years since 1900, at construction
 };
+
+// The caller summary line: ":(", the record number in 4 columns, ") ", the
+// name left-aligned in 33 columns and the caller's display number.
+std::string callerSummaryLine(std::int32_t record, std::string_view userName,
+                              const CallerId& callerId);
 
 }  // namespace vantry
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "platform/text_file.h"
@@ -12,58 +13,6 @@
 
 namespace vantry {
 namespace {
-
-// The keys of the configuration file; the order of this enumeration is the
-// order of CONFIG_KEYS below.
-enum ConfigKey : std::size_t {
-  VantryCidLog,
-  PhoneList,
-  MailerLogFile,
-  UserBbs,
-  LoadBbs,
-  Batch,
-  Output,
-  BbsNumber,
-  OkValidation,
-  ReadFrom,
-  MaxBack,
-  CountryCode,
-  AreaCode,
-  AllowPrivate,
-  AutoLogin,
-  AutoPassword,
-  AutoSetTime,
-  ApwKeyToggle,
-  ForceList,
-  ForceUserBbs,
-  NoSysopLogin,
-  NoSound,
-  LastCallAge,
-  LogLevel,
-  MailerDif,
-  CidDifLow,
-  CidDifHigh,
-  IgnoreRestrictions,
-  KeyCount
-};
-static_assert(KeyCount == CONFIG_KEY_COUNT);
-
-constexpr std::array<std::string_view, CONFIG_KEY_COUNT> CONFIG_KEYS = {
-    "VANTRYCIDLOG", "PHONELIST",     "MAILERLOGFILE", "USER_BBS",
-    "LOAD_BBS",     "BATCH",         "OUTPUT",        "BBSNUMBER",
-    "OK_VALIDATION", "READFROM",     "MAX_BACK",      "COUNTRY_CODE",
-    "AREA_CODE",    "ALLOW_PRIVATE", "AUTOLOGIN",     "AUTOPASSWORD",
-    "AUTOSETTIME",  "APW_KEYTOGGLE", "FORCELIST",     "FORCEUSERBBS",
-    "NOSYSOPLOGIN", "NOSOUND",       "LASTCALL_AGE",  "LOGLEVEL",
-    "MAILER_DIF",   "CID_DIF_LOW",   "CID_DIF_HIGH",  "IGNORE_RESTRICTIONS"};
-
-// Position of an upper-case key in CONFIG_KEYS, or KeyCount.
-std::size_t findKey(std::string_view key) {
-  for (std::size_t i = 0; i < CONFIG_KEYS.size(); ++i) {
-    if (CONFIG_KEYS[i] == key) return i;
-  }
-  return KeyCount;
-}
 
 std::string cut(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, limit));
@@ -160,15 +109,28 @@ float leadingRealMagnitude(std::string_view text) {
 
 }  // namespace
 
-Settings::Settings() = default;
+Settings::Settings() {
+  for (const ConfigKeyInfo& row : CONFIG_KEY_TABLE) {
+    if (!row.defaultValue.empty()) applyValue(row.key, row.defaultValue);
+  }
+}
 
 const std::array<std::string_view, CONFIG_KEY_COUNT>& Settings::configKeys() {
-  return CONFIG_KEYS;
+  static const std::array<std::string_view, CONFIG_KEY_COUNT> names = [] {
+    std::array<std::string_view, CONFIG_KEY_COUNT> list{};
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = CONFIG_KEY_TABLE[i].name;
+    return list;
+  }();
+  return names;
 }
 
 std::int32_t Settings::keyLine(std::string_view key) const {
-  std::size_t index = findKey(upperCopy(key));
-  return index == KeyCount ? -1 : keyLines_[index];
+  const std::optional<ConfigKey> found = findConfigKey(upperCopy(key));
+  return found ? keyLines_[*found] : -1;
+}
+
+void Settings::setConfigFileName(std::string_view name) {
+  configFileName_ = cut(name, FILE_NAME_MAX);
 }
 
 int Settings::parseCommandLine(int argc, const char* const* argv,
@@ -189,7 +151,7 @@ int Settings::parseCommandLine(int argc, const char* const* argv,
       case 'H':
         return 0;
       case 'C':
-        configFileName_ = cut(argument.substr(2), FILE_NAME_MAX);
+        setConfigFileName(argument.substr(2));
         break;
       case 'V':
         verifyMode_ = true;
@@ -240,52 +202,51 @@ int Settings::applyConfigLine(std::string_view line) {
   upperInPlace(key);
   if (key.empty()) return 1;
 
-  const std::size_t index = findKey(key);
-  switch (index) {
-    case VantryCidLog: logFile_ = cut(value, FILE_NAME_MAX); break;
-    case PhoneList: phoneList_ = cut(value, FILE_NAME_MAX); break;
-    case MailerLogFile: mailerLogFile_ = cut(value, FILE_NAME_MAX); break;
-    case UserBbs: userBbs_ = cut(value, FILE_NAME_MAX); break;
-    case LoadBbs: loadBbs_ = cut(value, FILE_NAME_MAX); break;
-    case Batch: batchFile_ = cut(value, FILE_NAME_MAX); break;
-    case Output: outputFile_ = cut(value, FILE_NAME_MAX); break;
-    case BbsNumber: bbsNumberFile_ = cut(value, FILE_NAME_MAX); break;
-    case OkValidation: okValidation_ = cut(value, FILE_NAME_MAX); break;
-    case ReadFrom: readFrom_ = leadingInteger(value); break;
-    case MaxBack: maxBack_ = leadingInteger(value); break;
-    case CountryCode: countryCode_ = cut(value, DIAL_CODE_MAX); break;
-    case AreaCode: areaCode_ = cut(value, DIAL_CODE_MAX); break;
-    case AllowPrivate: allowPrivate_ = true; break;
-    case AutoLogin: autoLogin_ = true; break;
-    case AutoPassword: autoPassword_ = true; break;
-    case AutoSetTime: autoSetTime_ = true; break;
-    case ApwKeyToggle:
-      apwKeyToggle_ = upperCopy(cut(value, KEY_TOGGLE_MAX));
+  const std::optional<ConfigKey> found = findConfigKey(key);
+  if (!found) {
+    unknownKeys_.push_back(UnknownKey{key, scanCounter_});
+    return 0;
+  }
+  applyValue(*found, value);
+  keyLines_[*found] = scanCounter_;
+  return 1;
+}
+
+void Settings::applyValue(ConfigKey key, std::string_view value) {
+  switch (CONFIG_KEY_TABLE[key].kind) {
+    case KeyKind::FileName:
+      texts_[key] = cut(value, FILE_NAME_MAX);
       break;
-    case ForceList: forceList_ = true; break;
-    case ForceUserBbs: forceUserBbs_ = true; break;
-    case NoSysopLogin: noSysopLogin_ = true; break;
-    case NoSound: alertPrefix_.clear(); break;
-    case LastCallAge: {
-      // The magnitude, capped at the largest 16-bit limit: a limit written
-      // beyond it must not wrap round to a negative one, which every
-      // caller's age would exceed.
-      std::int64_t age = leadingInteger(value);
-      if (age < 0) age = -age;
-      lastCallAge_ = static_cast<std::int16_t>(age > INT16_MAX ? INT16_MAX : age);
+    case KeyKind::Text:
+      // Dial codes keep DIAL_CODE_MAX characters; the toggle keys are
+      // compared with upper-case key letters.
+      texts_[key] = key == ApwKeyToggle ? upperCopy(cut(value, KEY_TOGGLE_MAX))
+                                        : cut(value, DIAL_CODE_MAX);
+      break;
+    case KeyKind::Flag:
+      flags_[key] = true;
+      if (key == NoSound) alertPrefix_.clear();
+      break;
+    case KeyKind::Integer: {
+      const std::int32_t number = leadingInteger(value);
+      if (key == LastCallAge) {
+        // The magnitude, capped at the largest 16-bit limit: a limit written
+        // beyond it must not wrap round to a negative one, which every
+        // caller's age would exceed.
+        std::int64_t age = number;
+        if (age < 0) age = -age;
+        integers_[key] = static_cast<std::int32_t>(age > INT16_MAX ? INT16_MAX : age);
+      } else if (key == LogLevel) {
+        integers_[key] = low16(number);
+      } else {
+        integers_[key] = number;
+      }
       break;
     }
-    case LogLevel: logLevel_ = low16(leadingInteger(value)); break;
-    case MailerDif: mailerDif_ = leadingRealMagnitude(value); break;
-    case CidDifLow: cidDifLow_ = leadingRealMagnitude(value); break;
-    case CidDifHigh: cidDifHigh_ = leadingRealMagnitude(value); break;
-    case IgnoreRestrictions: ignoreRestrictions_ = true; break;
-    default:
-      unknownKeys_.push_back(UnknownKey{key, scanCounter_});
-      return 0;
+    case KeyKind::Real:
+      reals_[key] = leadingRealMagnitude(value);
+      break;
   }
-  keyLines_[index] = scanCounter_;
-  return 1;
 }
 
 }  // namespace vantry

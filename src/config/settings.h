@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_keys.h"
+
 namespace vantry {
 
 inline constexpr std::size_t FILE_NAME_MAX = 259;
@@ -22,12 +24,15 @@ inline constexpr std::size_t CONFIG_LINE_MAX = 509;  // a longer line ends the f
 inline constexpr std::int16_t CONFIG_KEY_LIMIT = 30;     // a key keeps 31 characters
 inline constexpr std::int16_t CONFIG_VALUE_LIMIT = 512;  // a value keeps 513
 inline constexpr std::size_t ARGUMENT_MAX = 512;  // characters of a switch examined
-inline constexpr std::size_t CONFIG_KEY_COUNT = 28;
 inline constexpr char DEFAULT_CONFIG_FILE[] = "Vantry.CFG";
 
 class Settings {
  public:
   Settings();
+
+  // Names the configuration file (cut to FILE_NAME_MAX characters), as the
+  // "-C" switch does.
+  void setConfigFileName(std::string_view name);
 
   // Applies the switches. Returns 1 to go on, 0 when the usage text is to
   // be shown (a help switch, or an unknown one after writing "What?!?").
@@ -55,6 +60,12 @@ class Settings {
   };
   // Every key the configuration file accepts, in the order of the key table.
   static const std::array<std::string_view, CONFIG_KEY_COUNT>& configKeys();
+  // The value of a key of the table, by its kind: the text of a FileName or
+  // Text key, whether a Flag key is on, an Integer or Real key's number.
+  const std::string& textValue(ConfigKey key) const { return texts_[key]; }
+  bool flagValue(ConfigKey key) const { return flags_[key]; }
+  std::int32_t integerValue(ConfigKey key) const { return integers_[key]; }
+  float realValue(ConfigKey key) const { return reals_[key]; }
   // The line of the configuration file that last set `key` (any case): 0
   // while it holds its default, -1 when `key` is no configuration key.
   std::int32_t keyLine(std::string_view key) const;
@@ -66,73 +77,57 @@ class Settings {
   const std::string& alertPrefix() const { return alertPrefix_; }
 
   bool debugMode() const { return debugMode_; }
-  std::int16_t logLevel() const { return logLevel_; }
-  const std::string& countryCode() const { return countryCode_; }
-  const std::string& areaCode() const { return areaCode_; }
+  std::int16_t logLevel() const {
+    return static_cast<std::int16_t>(integers_[LogLevel]);
+  }
+  const std::string& countryCode() const { return texts_[CountryCode]; }
+  const std::string& areaCode() const { return texts_[AreaCode]; }
   const std::string& configFileName() const { return configFileName_; }
-  const std::string& logFile() const { return logFile_; }            // VANTRYCIDLOG
-  const std::string& phoneList() const { return phoneList_; }        // PHONELIST
-  const std::string& mailerLogFile() const { return mailerLogFile_; }  // MAILERLOGFILE
-  const std::string& userBbs() const { return userBbs_; }            // USER_BBS
-  const std::string& loadBbs() const { return loadBbs_; }            // LOAD_BBS
-  const std::string& batchFile() const { return batchFile_; }        // BATCH
-  const std::string& outputFile() const { return outputFile_; }      // OUTPUT
-  const std::string& bbsNumberFile() const { return bbsNumberFile_; }  // BBSNUMBER
-  const std::string& okValidation() const { return okValidation_; }  // OK_VALIDATION
-  std::int32_t readFrom() const { return readFrom_; }
-  std::int32_t maxBack() const { return maxBack_; }
-  float mailerDif() const { return mailerDif_; }
-  float cidDifLow() const { return cidDifLow_; }
-  float cidDifHigh() const { return cidDifHigh_; }
-  bool ignoreRestrictions() const { return ignoreRestrictions_; }
-  bool noSysopLogin() const { return noSysopLogin_; }
-  bool allowPrivate() const { return allowPrivate_; }
-  bool forceList() const { return forceList_; }
-  bool forceUserBbs() const { return forceUserBbs_; }
-  bool autoLogin() const { return autoLogin_; }
-  bool autoPassword() const { return autoPassword_; }
-  bool autoSetTime() const { return autoSetTime_; }
-  const std::string& apwKeyToggle() const { return apwKeyToggle_; }
-  std::int16_t lastCallAge() const { return lastCallAge_; }
+  const std::string& logFile() const { return texts_[VantryCidLog]; }  // VANTRYCIDLOG
+  const std::string& phoneList() const { return texts_[PhoneList]; }  // PHONELIST
+  const std::string& mailerLogFile() const { return texts_[MailerLogFile]; }  // MAILERLOGFILE
+  const std::string& userBbs() const { return texts_[UserBbs]; }  // USER_BBS
+  const std::string& loadBbs() const { return texts_[LoadBbs]; }  // LOAD_BBS
+  const std::string& batchFile() const { return texts_[Batch]; }  // BATCH
+  const std::string& outputFile() const { return texts_[Output]; }  // OUTPUT
+  const std::string& bbsNumberFile() const { return texts_[BbsNumber]; }  // BBSNUMBER
+  const std::string& okValidation() const { return texts_[OkValidation]; }  // OK_VALIDATION
+  std::int32_t readFrom() const { return integers_[ReadFrom]; }
+  std::int32_t maxBack() const { return integers_[MaxBack]; }
+  float mailerDif() const { return reals_[MailerDif]; }
+  float cidDifLow() const { return reals_[CidDifLow]; }
+  float cidDifHigh() const { return reals_[CidDifHigh]; }
+  bool ignoreRestrictions() const { return flags_[IgnoreRestrictions]; }
+  bool noSysopLogin() const { return flags_[NoSysopLogin]; }
+  bool allowPrivate() const { return flags_[AllowPrivate]; }
+  bool forceList() const { return flags_[ForceList]; }
+  bool forceUserBbs() const { return flags_[ForceUserBbs]; }
+  bool autoLogin() const { return flags_[AutoLogin]; }
+  bool autoPassword() const { return flags_[AutoPassword]; }
+  bool autoSetTime() const { return flags_[AutoSetTime]; }
+  const std::string& apwKeyToggle() const { return texts_[ApwKeyToggle]; }
+  std::int16_t lastCallAge() const {
+    return static_cast<std::int16_t>(integers_[LastCallAge]);
+  }
   bool verifyMode() const { return verifyMode_; }
 
-  void setAutoLogin(bool on) { autoLogin_ = on; }
-  void setAutoPassword(bool on) { autoPassword_ = on; }
-  void setAutoSetTime(bool on) { autoSetTime_ = on; }
+  void setAutoLogin(bool on) { flags_[AutoLogin] = on; }
+  void setAutoPassword(bool on) { flags_[AutoPassword] = on; }
+  void setAutoSetTime(bool on) { flags_[AutoSetTime] = on; }
 
  private:
+  // Sets `key` from the value of its configuration line.
+  void applyValue(ConfigKey key, std::string_view value);
+
   std::int32_t scanCounter_ = 0;
   bool debugMode_ = false;
-  std::int16_t logLevel_ = 2;
-  std::string countryCode_;
-  std::string areaCode_;
   std::string configFileName_ = DEFAULT_CONFIG_FILE;
-  std::string logFile_;
-  std::string phoneList_;
-  std::string mailerLogFile_;
-  std::string userBbs_;
-  std::string loadBbs_;
-  std::string batchFile_ = "LoadBBS.CMD";
-  std::string outputFile_ = "CID.DAT";
-  std::string bbsNumberFile_;
-  std::string okValidation_;
-  std::int32_t readFrom_ = 1500;
-  std::int32_t maxBack_ = 12;
-  float mailerDif_ = 2.0f;
-  float cidDifLow_ = 0.0f;
-  float cidDifHigh_ = 65.0f;
-  bool ignoreRestrictions_ = false;
-  bool noSysopLogin_ = false;
-  bool allowPrivate_ = false;
-  bool forceList_ = false;
-  bool forceUserBbs_ = false;
-  bool autoLogin_ = false;
-  bool autoPassword_ = false;
-  bool autoSetTime_ = false;
-  std::string apwKeyToggle_;
-  std::int16_t lastCallAge_ = 0;
   bool verifyMode_ = false;
   std::string alertPrefix_ = "\a";
+  std::array<std::string, CONFIG_KEY_COUNT> texts_{};
+  std::array<bool, CONFIG_KEY_COUNT> flags_{};
+  std::array<std::int32_t, CONFIG_KEY_COUNT> integers_{};
+  std::array<float, CONFIG_KEY_COUNT> reals_{};
   std::array<std::int32_t, CONFIG_KEY_COUNT> keyLines_{};
   std::vector<UnknownKey> unknownKeys_;
 };

@@ -1,22 +1,8 @@
 #include "phone/phone_list_phase.h"
 
-#include <iomanip>
-#include <sstream>
-
 #include "core/phone_number.h"
 
 namespace vantry {
-
-std::string callerSummaryLine(std::int32_t record, std::string_view userName,
-                              const CallerId& callerId) {
-  std::ostringstream text;
-  text << ":(" << std::setw(SUMMARY_RECORD_WIDTH) << record << ") " << userName;
-  if (userName.size() < SUMMARY_NAME_WIDTH) {
-    text << std::string(SUMMARY_NAME_WIDTH - userName.size(), ' ');
-  }
-  text << displayNumber(callerId.callerNumber, callerId.kind);
-  return text.str();
-}
 
 bool phoneListPhase(const Settings& settings, ActivityLog& log,
                     EchoMode debugEcho, CallerId& callerId,

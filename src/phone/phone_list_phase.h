@@ -24,19 +24,10 @@ inline constexpr std::size_t PHONE_LIST_LINE_MAX = 510;
 inline constexpr std::int16_t PHONE_LIST_WORD_LIMIT = 30;
 inline constexpr std::int16_t PHONE_LIST_REST_LIMIT = 512;
 
-// Caller summary line columns.
-inline constexpr int SUMMARY_RECORD_WIDTH = 4;
-inline constexpr std::size_t SUMMARY_NAME_WIDTH = 33;
-
 // Returns true when the user-file phase is to follow.
 [[nodiscard]] bool phoneListPhase(const Settings& settings, ActivityLog& log,
                     EchoMode debugEcho, CallerId& callerId,
                     const UserFile& userFile, Verdict& verdict);
-
-// The caller summary line: ":(", the record number in 4 columns, ") ", the
-// name left-aligned in 33 columns and the caller's display number.
-std::string callerSummaryLine(std::int32_t record, std::string_view userName,
-                              const CallerId& callerId);
 
 }  // namespace vantry
 

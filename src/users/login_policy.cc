@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "phone/phone_list_phase.h"
 #include "platform/platform.h"
 
 namespace vantry {

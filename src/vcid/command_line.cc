@@ -89,12 +89,7 @@ bool loadConfiguration(const std::string& fileName, Settings& settings,
             std::to_string(FILE_NAME_MAX) + " characters";
     return false;
   }
-  // The program's own switch, so the name is taken exactly as vantryp
-  // takes it from "-C".
-  const std::string configSwitch = std::string(CONFIG_OPTION) + fileName;
-  const char* const argv[] = {"vcid", configSwitch.c_str()};
-  std::ostringstream ignored;
-  settings.parseCommandLine(2, argv, ignored);
+  settings.setConfigFileName(fileName);
   if (!settings.configFileReadable()) {
     error = "cannot read configuration file \"" + fileName + "\"";
     return false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "config/config_keys.h"
 #include "platform/text_file.h"
 #include "users/user_file.h"
 #include "users/user_record.h"
@@ -36,88 +37,21 @@ std::string number(double value) {
   return text.str();
 }
 
-using ValueOf = std::string (*)(const Settings&);
-
-struct KeyValue {
-  std::string_view key;
-  ValueOf value;
-};
-
-// The effective value of each key, read through the Settings accessors.
-constexpr KeyValue KEY_VALUES[] = {
-    {"VANTRYCIDLOG", [](const Settings& s) { return quoted(s.logFile()); }},
-    {"PHONELIST", [](const Settings& s) { return quoted(s.phoneList()); }},
-    {"MAILERLOGFILE", [](const Settings& s) { return quoted(s.mailerLogFile()); }},
-    {"USER_BBS", [](const Settings& s) { return quoted(s.userBbs()); }},
-    {"LOAD_BBS", [](const Settings& s) { return quoted(s.loadBbs()); }},
-    {"BATCH", [](const Settings& s) { return quoted(s.batchFile()); }},
-    {"OUTPUT", [](const Settings& s) { return quoted(s.outputFile()); }},
-    {"BBSNUMBER", [](const Settings& s) { return quoted(s.bbsNumberFile()); }},
-    {"OK_VALIDATION", [](const Settings& s) { return quoted(s.okValidation()); }},
-    {"READFROM", [](const Settings& s) { return std::to_string(s.readFrom()); }},
-    {"MAX_BACK", [](const Settings& s) { return std::to_string(s.maxBack()); }},
-    {"COUNTRY_CODE", [](const Settings& s) { return quoted(s.countryCode()); }},
-    {"AREA_CODE", [](const Settings& s) { return quoted(s.areaCode()); }},
-    {"ALLOW_PRIVATE", [](const Settings& s) { return flag(s.allowPrivate()); }},
-    {"AUTOLOGIN", [](const Settings& s) { return flag(s.autoLogin()); }},
-    {"AUTOPASSWORD", [](const Settings& s) { return flag(s.autoPassword()); }},
-    {"AUTOSETTIME", [](const Settings& s) { return flag(s.autoSetTime()); }},
-    {"APW_KEYTOGGLE", [](const Settings& s) { return quoted(s.apwKeyToggle()); }},
-    {"FORCELIST", [](const Settings& s) { return flag(s.forceList()); }},
-    {"FORCEUSERBBS", [](const Settings& s) { return flag(s.forceUserBbs()); }},
-    {"NOSYSOPLOGIN", [](const Settings& s) { return flag(s.noSysopLogin()); }},
-    {"NOSOUND", [](const Settings& s) { return flag(s.alertPrefix().empty()); }},
-    {"LASTCALL_AGE", [](const Settings& s) { return std::to_string(s.lastCallAge()); }},
-    {"LOGLEVEL", [](const Settings& s) { return std::to_string(s.logLevel()); }},
-    {"MAILER_DIF", [](const Settings& s) { return number(s.mailerDif()); }},
-    {"CID_DIF_LOW", [](const Settings& s) { return number(s.cidDifLow()); }},
-    {"CID_DIF_HIGH", [](const Settings& s) { return number(s.cidDifHigh()); }},
-    {"IGNORE_RESTRICTIONS", [](const Settings& s) { return flag(s.ignoreRestrictions()); }},
-};
-
-std::string valueOf(const Settings& settings, std::string_view key) {
-  for (const KeyValue& entry : KEY_VALUES) {
-    if (entry.key == key) return entry.value(settings);
+// The effective value of a key, shown by its kind.
+std::string valueOf(const Settings& settings, const ConfigKeyInfo& row) {
+  switch (row.kind) {
+    case KeyKind::FileName:
+    case KeyKind::Text:
+      return quoted(settings.textValue(row.key));
+    case KeyKind::Flag:
+      return flag(settings.flagValue(row.key));
+    case KeyKind::Integer:
+      return std::to_string(settings.integerValue(row.key));
+    case KeyKind::Real:
+      return number(settings.realValue(row.key));
   }
-  return "?";
+  return {};
 }
-
-// What the program does with a file.
-enum class Need {
-  Read,         // must exist and be readable
-  ReadLater,    // read, but written by someone else in its time
-  Write,        // truncated and rewritten, created when missing
-  CreateRemove  // created and removed as a flag
-};
-
-struct FileKey {
-  std::string_view key;
-  const std::string& (Settings::*name)() const;
-  Need need;
-  const char* use;
-  const char* unnamed;  // what an empty name means
-  bool unnamedIsProblem;
-};
-
-const FileKey FILE_KEYS[] = {
-    {"VANTRYCIDLOG", &Settings::logFile, Need::Write, "appended to by every run",
-     "not named: no activity log", false},
-    {"PHONELIST", &Settings::phoneList, Need::Read, "read by every call",
-     "not named: no caller is listed", false},
-    {"MAILERLOGFILE", &Settings::mailerLogFile, Need::Read, "read by every call",
-     "not named: every call is unknown", true},
-    {"USER_BBS", &Settings::userBbs, Need::Read, "read by every call",
-     "not named: no caller is identified", false},
-    {"BATCH", &Settings::batchFile, Need::Write, "written by every call",
-     "not named: no batch file can be written", true},
-    {"OUTPUT", &Settings::outputFile, Need::Write,
-     "written by every call, read by verification",
-     "not named: no Caller ID data file can be written", true},
-    {"BBSNUMBER", &Settings::bbsNumberFile, Need::ReadLater,
-     "read by verification", "not named: verification always ends with 0", false},
-    {"OK_VALIDATION", &Settings::okValidation, Need::CreateRemove,
-     "created or removed by verification", "not named: no flag file", false},
-};
 
 bool canAccess(const std::filesystem::path& path, int mode) {
   return ::access(path.c_str(), mode) == 0;
@@ -144,7 +78,7 @@ std::string userFileSize(const std::string& name) {
   return text;
 }
 
-void checkFile(const FileKey& key, const std::string& name, FileCheck& check) {
+void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& check) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
@@ -161,21 +95,23 @@ void checkFile(const FileKey& key, const std::string& name, FileCheck& check) {
     check.problem = true;
     return;
   }
-  switch (key.need) {
-    case Need::Read:
-    case Need::ReadLater:
+  switch (key.fileUse) {
+    case FileUse::None:
+      break;
+    case FileUse::Read:
+    case FileUse::ReadLater:
       if (!exists) {
-        check.state = key.need == Need::Read ? "missing" : "missing (the BBS side writes it)";
-        check.problem = key.need == Need::Read;
+        check.state = key.fileUse == FileUse::Read ? "missing" : "missing (the BBS side writes it)";
+        check.problem = key.fileUse == FileUse::Read;
       } else if (!canAccess(name, R_OK)) {
         check.state = "exists" + kind + ", cannot be read";
         check.problem = true;
       } else {
         check.state = "exists" + kind + ", readable";
-        if (key.key == "USER_BBS" && kind.empty()) check.state += userFileSize(name);
+        if (key.key == UserBbs && kind.empty()) check.state += userFileSize(name);
       }
       break;
-    case Need::Write:
+    case FileUse::Write:
       if (exists) {
         check.problem = !canAccess(name, W_OK);
         check.state = "exists" + kind + (check.problem ? ", cannot be written" : ", writable");
@@ -185,7 +121,7 @@ void checkFile(const FileKey& key, const std::string& name, FileCheck& check) {
                                     : "missing, can be created";
       }
       break;
-    case Need::CreateRemove:
+    case FileUse::CreateRemove:
       check.problem = !folderWritable;
       check.state = std::string(exists ? "exists" : "missing") + kind +
                     (folderWritable ? ", can be created and removed"
@@ -215,9 +151,9 @@ std::string padded(const std::string& text, std::size_t width) {
 std::vector<SettingRow> settingRows(const Settings& settings,
                                     const std::string& configFile) {
   std::vector<SettingRow> rows;
-  for (std::string_view key : Settings::configKeys()) {
-    const std::int32_t line = settings.keyLine(key);
-    rows.push_back({std::string(key), valueOf(settings, key),
+  for (const ConfigKeyInfo& row : CONFIG_KEY_TABLE) {
+    const std::int32_t line = settings.keyLine(row.name);
+    rows.push_back({std::string(row.name), valueOf(settings, row),
                     line > 0 ? configFile + " line " + std::to_string(line)
                              : std::string("default")});
   }
@@ -226,10 +162,11 @@ std::vector<SettingRow> settingRows(const Settings& settings,
 
 std::vector<FileCheck> fileChecks(const Settings& settings) {
   std::vector<FileCheck> checks;
-  for (const FileKey& key : FILE_KEYS) {
+  for (const ConfigKeyInfo& key : CONFIG_KEY_TABLE) {
+    if (key.fileUse == FileUse::None) continue;
     FileCheck check;
-    check.key = key.key;
-    check.name = (settings.*key.name)();
+    check.key = key.name;
+    check.name = settings.textValue(key.key);
     check.use = key.use;
     if (check.name.empty()) {
       check.state = key.unnamed;
