@@ -317,8 +317,7 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
   } else if ((at = modemKeyColumn(line, NMBR_KEY, quote)) > 0) {
     keyEnd = at + KEY_WIDTH;
     std::string value = withoutClosingQuote(columns(line, keyEnd, -1), quote);
-    if (beginsWith(value, "L")) return;  // not a number report: passed over
-    takeNumber(value, NumberSource::NumberLine, countryCode, areaCode);
+    if (!takeNumberLine(value, countryCode, areaCode)) return;
     if (debug) {
       print << "        Nmbr: " << value << " [" << callerNumber.raw << "]";
     }
@@ -357,6 +356,13 @@ void CallerId::takeNumber(std::string_view value, NumberSource source,
   callerNumber.assign(classifyValue(value, source, literal), countryCode, areaCode);
   if (!literal && kind == KindLiteral) kind = KindNoNumber;
   matchedNumber.assign(callerNumber.raw, countryCode, areaCode);
+}
+
+bool CallerId::takeNumberLine(std::string_view value, std::string_view countryCode,
+                              std::string_view areaCode) {
+  if (beginsWith(value, "L")) return false;  // not a number report: passed over
+  takeNumber(value, NumberSource::NumberLine, countryCode, areaCode);
+  return true;
 }
 
 std::string CallerId::classify(std::string_view value, NumberSource source) {

@@ -64,6 +64,12 @@ class CallerId {
   void parseBlock(bool debug, std::int32_t maxLines, std::string_view countryCode,
                   std::string_view areaCode, std::ostream& out);
 
+  // Takes the value of a "NMBR = " line as the caller's number, as the block
+  // reader does. False, leaving the record alone, for a value that is no
+  // number report (one beginning with "L").
+  bool takeNumberLine(std::string_view value, std::string_view countryCode,
+                      std::string_view areaCode);
+
   // Classifies a number field; may set `kind`. From a NumberLine, a value
   // beginning with 03 or 06 is decoded only when it is a well-formed
   // parameter (see isWellFormedParameter); otherwise it is a literal number.
@@ -97,6 +103,7 @@ class CallerId {
   NumberKind kind = KindNoNumber;
   ListStatus listStatus = NotListed;
   std::int32_t listLine = 0;  // the phone list line that matched; 0 for none
+  std::string listLineText;   // its text
   std::string line;
   std::string listToken;
   // Byte offsets in the log: 64 bits wide, so a log past 4 GiB still leads

@@ -5,21 +5,15 @@
 #include "capture/caller_id.h"
 #include "capture/capture_phase.h"
 #include "config/settings.h"
+#include "driver/screening.h"
 #include "driver/startup_screen.h"
 #include "core/verdict.h"
 #include "driver/verification.h"
 #include "log/activity_log.h"
 #include "output/output_phase.h"
-#include "phone/phone_list_phase.h"
-#include "users/login_policy.h"
 #include "users/user_file.h"
 
 namespace vantry {
-
-void applyFinalRules(const Settings& settings, Verdict& verdict) {
-  if (!settings.autoPassword()) raiseTo(verdict, AutoLoginNoPassword);
-  if (!settings.autoLogin()) raiseTo(verdict, NoAutoLogin);
-}
 
 namespace {
 
@@ -30,12 +24,9 @@ int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
   CallerId callerId(settings.mailerLogFile(), platform);
   Verdict verdict = VerdictNone;
 
-  if (capturePhase(settings, log, debugEcho, callerId, verdict)) {
-    if (phoneListPhase(settings, log, debugEcho, callerId, userFile, verdict)) {
-      userFilePhase(settings, log, debugEcho, userFile, callerId, verdict);
-    }
-  }
-  applyFinalRules(settings, verdict);
+  Call call{settings, log, debugEcho, callerId, userFile, verdict, platform};
+  const bool callerRead = capturePhase(settings, log, debugEcho, callerId, verdict);
+  screenCall(call, callerRead);
   outputPhase(settings, log, debugEcho, userFile, callerId, verdict);
   return verdict;
 }

@@ -16,11 +16,6 @@ inline constexpr char BEGIN_LINE[] = "#Begin, Vantry-CID/2 Ver. 1.01";
 inline constexpr char END_LINE[] = "#End, Vantry-CID/2 Ver. 1.01";
 inline constexpr char LOG_TAG[] = "VCID";
 
-// The final rules after the phases: without AUTOPASSWORD (as the login
-// policy left it) a caller ends at level 2 at best, without AUTOLOGIN at
-// level 3 at best.
-void applyFinalRules(const Settings& settings, Verdict& verdict);
-
 int runSequence(int argc, const char* const* argv, Console& console,
                 Platform& platform);
 

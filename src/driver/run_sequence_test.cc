@@ -1,4 +1,5 @@
 #include "driver/run_sequence.h"
+#include "driver/screening.h"
 
 #include <gtest/gtest.h>
 

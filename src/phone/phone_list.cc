@@ -66,6 +66,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
   found = 0;
   listStatus = NotListed;
   listLine = 0;
+  listLineText.clear();
   std::ifstream list(fileName);
   // A name that opens but cannot be read (a directory) counts as unopened.
   if (!list.is_open() || (list.peek(), list.bad())) {
@@ -82,6 +83,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
     if (!entryNames(line, callerNumber.local, countryCode, areaCode, alias)) {
       continue;
     }
+    const std::string entry = line;
     splitWord(stripComment(line), listToken, line, PHONE_LIST_WORD_LIMIT,
               PHONE_LIST_REST_LIMIT);
     if (listToken.empty() || (listToken[0] != '+' && listToken[0] != '-')) {
@@ -97,6 +99,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
       matchedNumber.assign(listToken, countryCode, areaCode);
       callerNumber.assign(firstNumber.local, countryCode, areaCode);
       listLine = lineNumber;
+      listLineText = entry;
       return true;
     }
 
@@ -113,6 +116,7 @@ bool CallerId::matchPhoneList(const std::string& fileName,
       matchedNumber.assign(alias.local, countryCode, areaCode);
       callerNumber.assign(firstNumber.local, countryCode, areaCode);
       listLine = lineNumber;
+      listLineText = entry;
       return true;
     }
     listStatus = NotListed;

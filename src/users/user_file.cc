@@ -106,6 +106,10 @@ int UserFile::readNextRecord(std::string_view key) {
   if (!nextRecord()) return 0;
   ++recordCounter_;
   recordMatched_ = !currentDeleted() && phoneMatches(key);
+  if (keepMatches_ && (recordMatched_ || (currentDeleted() && phoneMatches(key)))) {
+    matches_.push_back(
+        Match{recordCounter_, decodeUserRecord(current_, layout_), currentPhoneKey()});
+  }
   if (recordMatched_) {
     // The count only has to tell none, one and several apart: it stops at
     // its top instead of wrapping round to zero.
@@ -126,6 +130,10 @@ std::string UserFile::currentName() const {
 std::string UserFile::currentPhone() const {
   if (current_ == nullptr) return {};
   return std::string(fieldText(current_, layout_.phone));
+}
+
+UserFields UserFile::currentFields() const {
+  return current_ == nullptr ? UserFields{} : decodeUserRecord(current_, layout_);
 }
 
 std::string UserFile::currentPhoneKey() const {

@@ -58,10 +58,24 @@ class UserFile {
   std::uint16_t currentLastCallDate() const;
   std::uint32_t currentKeys() const;
   std::uint16_t currentPrivilege() const;
+  // Every field of the record just read (empty before the first).
+  UserFields currentFields() const;
   // Whether the record just read is a deleted account, and whether its
   // password is stored as a digest (false before the first record).
   bool currentDeleted() const;
   bool currentPasswordIsDigest() const;
+
+  // A record whose number matched the caller's, deleted or not: its number
+  // in the file, its fields and its phone's comparison key.
+  struct Match {
+    std::int32_t record = 0;
+    UserFields fields;
+    std::string key;
+  };
+  // From now on keeps every record whose number matches (for a report of
+  // the screening; a run does without).
+  void keepMatches() { keepMatches_ = true; }
+  const std::vector<Match>& matches() const { return matches_; }
 
   // The selected user.
   const std::string& userName() const { return userName_; }
@@ -114,6 +128,8 @@ class UserFile {
   std::vector<unsigned char> block_;  // records read ahead in one piece
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
+  bool keepMatches_ = false;
+  std::vector<Match> matches_;
 };
 
 // Days from the DOS date `lastCallDate` to `today` (local time); a date that

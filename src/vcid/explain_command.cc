@@ -1,19 +1,17 @@
 #include "vcid/explain_command.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
 #include "driver/run_sequence.h"
+#include "driver/screening.h"
 #include "core/verdict.h"
 #include "log/activity_log.h"
 #include "output/batch_file.h"
 #include "output/output_rules.h"
-#include "phone/phone_list_phase.h"
 #include "platform/console.h"
 #include "text/text.h"
-#include "users/login_policy.h"
 #include "users/user_file.h"
 #include "vcid/command_line.h"
 #include "vcid/users_command.h"
@@ -35,9 +33,6 @@ constexpr char EXPLAIN_HELP[] =
     "\n"
     "  -C FILE   configuration file (default Vantry.CFG)\n";
 
-// The NMBR value of a line the mailer log scanner passes over.
-constexpr char NOT_A_NUMBER_REPORT[] = "L";
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string shown(const std::string& text) { return text.empty() ? "(empty)" : text; }
 
@@ -57,22 +52,12 @@ std::string indented(const std::string& messages) {
   return text.empty() ? "  (none)\n" : text;
 }
 
-// Line `number` of the phone list, without its line end.
-std::string phoneListLine(const std::string& fileName, std::int32_t number) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::string line;
-  for (std::int32_t i = 0; i < number && std::getline(in, line); ++i) {
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
 std::string phoneListReport(const Settings& settings, const CallerId& callerId,
-                            bool consulted) {
+                            const ScreeningRecord& record) {
   const std::string& fileName = settings.phoneList();
   std::string text = "Phone list " + quoted(fileName) + "\n";
   if (fileName.empty()) return "Phone list: none configured\n";
-  if (!consulted) return text + "  not read: the call has no literal number\n";
+  if (!record.listConsulted) return text + "  not read: the call has no literal number\n";
   switch (callerId.listStatus) {
     case Unreadable:
       return text + "  cannot be read\n";
@@ -82,7 +67,7 @@ std::string phoneListReport(const Settings& settings, const CallerId& callerId,
       break;
   }
   text += "  line " + std::to_string(callerId.listLine) + ": " +
-          phoneListLine(fileName, callerId.listLine) + "\n";
+          record.listLineText + "\n";
   if (callerId.listStatus == Twit) return text + "  a barred caller (twit)\n";
   text += callerId.found == 1 ? "  a listed caller's alias" : "  a listed caller";
   return text + ": the user file is searched for " +
@@ -91,21 +76,16 @@ std::string phoneListReport(const Settings& settings, const CallerId& callerId,
 }
 
 std::string matchingUsers(const Settings& settings, const CallerId& callerId,
-                          const std::tm& today) {
-  UserFile userFile(settings.userBbs(), settings.countryCode(),
-                    settings.areaCode());
+                          const ScreeningRecord& record, const std::tm& today) {
   const std::string& key = callerId.callerNumber.local;
   std::vector<UserRow> rows;
   bool deleted = false;
   bool digest = false;
-  while (userFile.readNextRecord(key)) {
-    // A deleted account with the number is shown too, marked: it is passed over.
-    const bool deletedMatch = userFile.currentDeleted() && !key.empty() &&
-                              userFile.currentPhoneKey().starts_with(key);
-    if (!userFile.recordMatched() && !deletedMatch) continue;
-    rows.push_back(currentUserRow(userFile, today));
-    deleted = deleted || deletedMatch;
-    digest = digest || userFile.currentPasswordIsDigest();
+  // A deleted account with the number is shown too, marked: it is passed over.
+  for (const UserFile::Match& match : record.matches) {
+    rows.push_back(userRowOf(match.record, match.fields, match.key, today));
+    deleted = deleted || match.fields.deleted;
+    digest = digest || match.fields.passwordIsDigest;
   }
   std::string text =
       "User file " + quoted(settings.userBbs()) + ", records matching " + key + "\n";
@@ -176,12 +156,7 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   // upper-cases each line), the timestamps within their windows.
   CallerId callerId("", platform);
   const std::string value = upperCopy(line.positional[0]);
-  const bool numberReported = findText(value, NOT_A_NUMBER_REPORT) != 1;
-  if (numberReported) {
-    callerId.callerNumber.assign(
-        callerId.classify(value, NumberSource::NumberLine), countryCode, areaCode);
-    callerId.matchedNumber.assign(callerId.callerNumber.raw, countryCode, areaCode);
-  }
+  const bool numberReported = callerId.takeNumberLine(value, countryCode, areaCode);
   Verdict verdict = AutoLoginAutoPassword;
 
   std::string text = "A fresh call from " + quoted(line.positional[0]) +
@@ -200,24 +175,17 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   text += "  kind       " + kindText(callerId.kind) + "; shown as " +
           displayNumber(callerId.callerNumber, callerId.kind) + "\n\n";
 
-  const EchoMode debugEcho = EchoOut;
   UserFile userFile(settings.userBbs(), countryCode, areaCode);
-  const bool userPhase =
-      phoneListPhase(settings, log, debugEcho, callerId, userFile, verdict);
-  text += phoneListReport(settings, callerId, callerId.kind == KindLiteral) + "\n";
-  const bool scansUsers = userPhase && !settings.userBbs().empty() &&
-                          verdict < HangUp && userFile.isOpen();
-  if (userPhase) {
-    userFilePhase(settings, log, debugEcho, userFile, callerId, verdict);
-  }
-  if (scansUsers) {
-    text += matchingUsers(settings, callerId, localTime(platform.now())) + "\n";
+  Call call{settings, log, EchoOut, callerId, userFile, verdict, platform};
+  const ScreeningRecord record = screenCall(call, true);
+  text += phoneListReport(settings, callerId, record) + "\n";
+  if (record.userFileScanned) {
+    text += matchingUsers(settings, callerId, record, localTime(platform.now())) + "\n";
   }
   text += "Screening, as vantryp logs it\n" + indented(messages.str()) + "\n";
 
   messages.str("");
-  const Verdict beforeFinal = verdict;
-  applyFinalRules(settings, verdict);
+  const Verdict beforeFinal = record.beforeFinal;
   text += "Final rules (AUTOPASSWORD " +
           std::string(settings.autoPassword() ? "on" : "off") + ", AUTOLOGIN " +
           (settings.autoLogin() ? "on" : "off") + "): level " +

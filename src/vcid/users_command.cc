@@ -110,25 +110,30 @@ std::string alignedUserTable(const std::vector<UserRow>& rows) {
   return text;
 }
 
-UserRow currentUserRow(const UserFile& userFile, const std::tm& today) {
+UserRow userRowOf(std::int32_t record, const UserFields& fields,
+                  const std::string& key, const std::tm& today) {
   UserRow row;
-  row.record = userFile.recordCounter();
-  row.name = userFile.currentName();
-  row.city = userFile.currentCity();
-  row.phone = userFile.currentPhone();
-  row.key = userFile.currentPhoneKey();
-  const std::uint16_t lastCall = userFile.currentLastCallDate();
-  row.lastCall = formatDosDate(lastCall);
-  if (isValidDate(decodeDosDate(lastCall))) {
-    row.age = std::to_string(lastCallAgeOf(lastCall, today));
+  row.record = record;
+  row.name = fields.name;
+  row.city = fields.city;
+  row.phone = fields.phone;
+  row.key = key;
+  row.lastCall = formatDosDate(fields.lastCallDate);
+  if (isValidDate(decodeDosDate(fields.lastCallDate))) {
+    row.age = std::to_string(lastCallAgeOf(fields.lastCallDate, today));
   }
-  row.keys = keyLettersOf(userFile.currentKeys());
-  row.privilege = userFile.currentPrivilege();
-  if (userFile.currentDeleted()) row.status = STATUS_DELETED;
-  if (userFile.currentPasswordIsDigest()) {
+  row.keys = keyLettersOf(fields.keys);
+  row.privilege = fields.privilege;
+  if (fields.deleted) row.status = STATUS_DELETED;
+  if (fields.passwordIsDigest) {
     row.status += (row.status.empty() ? "" : " ") + std::string(STATUS_DIGEST);
   }
   return row;
+}
+
+UserRow currentUserRow(const UserFile& userFile, const std::tm& today) {
+  return userRowOf(userFile.recordCounter(), userFile.currentFields(),
+                   userFile.currentPhoneKey(), today);
 }
 
 int usersCommand(const std::vector<std::string>& args, std::ostream& out,

@@ -32,6 +32,11 @@ struct UserRow {
 // The row of the record `userFile` has just read.
 UserRow currentUserRow(const UserFile& userFile, const std::tm& today);
 
+// The row of record number `record` with `fields` and the phone's
+// comparison key `key`.
+UserRow userRowOf(std::int32_t record, const UserFields& fields,
+                  const std::string& key, const std::tm& today);
+
 // The rows as an aligned table with a heading line.
 std::string alignedUserTable(const std::vector<UserRow>& rows);
 
