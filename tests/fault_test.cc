@@ -55,13 +55,18 @@ std::string batchWith(const std::string& command) {
   return "@ECHO off\r\n" + command;
 }
 
-// A device that takes no write (ENOSPC on every one), like /dev/full. As
-// root a private node is made in `dir`, so the machine's own /dev/full is
-// never at stake; otherwise /dev/full itself, which a non-root run cannot
-// remove anyway.
-std::string fullDevice(const TempDir& dir) {
-  std::string node = dir.file("full");
-  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+bool isFifo(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// A character device at a name of the board's own: as root a private node
+// like /dev/null is made in `dir`, so the machine's own device is never at
+// stake; otherwise /dev/null itself, which a non-root run cannot remove
+// anyway.
+std::string deviceNode(const TempDir& dir) {
+  std::string node = dir.file("device");
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
     int fd = ::open(node.c_str(), O_WRONLY);
     if (fd >= 0) {
       ::close(fd);
@@ -69,7 +74,7 @@ std::string fullDevice(const TempDir& dir) {
     }
     ::unlink(node.c_str());  // a file system mounted without devices
   }
-  return "/dev/full";
+  return "/dev/null";
 }
 
 class FaultTest : public ::testing::Test {
@@ -186,10 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // Outputs that cannot be written. Every case fails for root as well: a path
-// under a regular file, a directory in the file's place, a device that takes
-// no write.
+// under a regular file, a directory, a device or a FIFO in the file's place.
+// None of them is ever written to, renamed over or removed.
 
-enum class Blocker { UnderRegularFile, Directory, FullDevice };
+enum class Blocker { UnderRegularFile, Directory, Device, Fifo };
 
 struct UnwritableOutput {
   const char* name;
@@ -215,14 +220,21 @@ TEST_P(UnwritableOutputTest, ErrorReportedOtherFileWrittenNothingRemoved) {
       std::filesystem::create_directory(target);
       board.dir().write("outdir/keep", "kept");
       break;
-    case Blocker::FullDevice:
-      target = fullDevice(board.dir());
+    case Blocker::Device:
+      target = deviceNode(board.dir());
+      break;
+    case Blocker::Fifo:
+      target = board.path("outpipe");
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
       break;
   }
   board.set(c.key, target);
 
-  ProcessResult result = board.run(kProgram);
+  ChildOptions watchdog;
+  watchdog.timeLimitMs = 20000;
+  ProcessResult result = board.run(kProgram, {}, watchdog);
 
+  EXPECT_FALSE(result.timedOut) << "the run waited on " << target;
   EXPECT_EQ(result.code, 1) << "the Verdict stands whatever the outputs did";
   std::string error =
       batchBlocked
@@ -245,8 +257,11 @@ TEST_P(UnwritableOutputTest, ErrorReportedOtherFileWrittenNothingRemoved) {
       EXPECT_TRUE(isDirectory(target));
       EXPECT_EQ(board.dir().read("outdir/keep"), "kept");
       break;
-    case Blocker::FullDevice:
+    case Blocker::Device:
       EXPECT_TRUE(isCharDevice(target)) << "the device was removed";
+      break;
+    case Blocker::Fifo:
+      EXPECT_TRUE(isFifo(target)) << "the FIFO was removed";
       break;
   }
 }
@@ -256,19 +271,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnwritableOutput{"BatchUnderRegularFile", "BATCH", Blocker::UnderRegularFile},
         UnwritableOutput{"BatchIsDirectory", "BATCH", Blocker::Directory},
-        UnwritableOutput{"BatchIsFullDevice", "BATCH", Blocker::FullDevice},
+        UnwritableOutput{"BatchIsDevice", "BATCH", Blocker::Device},
+        UnwritableOutput{"BatchIsFifo", "BATCH", Blocker::Fifo},
         UnwritableOutput{"DataUnderRegularFile", "OUTPUT", Blocker::UnderRegularFile},
         UnwritableOutput{"DataIsDirectory", "OUTPUT", Blocker::Directory},
-        UnwritableOutput{"DataIsFullDevice", "OUTPUT", Blocker::FullDevice}),
+        UnwritableOutput{"DataIsDevice", "OUTPUT", Blocker::Device},
+        UnwritableOutput{"DataIsFifo", "OUTPUT", Blocker::Fifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A disk that fills up while the batch file is written: the half-written
-// file must not stay for the mailer to run, nor may the earlier caller's.
-TEST_F(FaultTest, BatchFileCutShortByAFullDiskIsRemoved) {
+// A disk that fills up while the outputs are written (a file-size limit
+// on the run): a half-written file must not stay for the mailer to run or
+// verification to read, nor may the earlier caller's, nor a new file
+// beside the name.
+struct FullDisk {
+  const char* name;
+  long long limit;
+  bool dataFits;  // the data file is shorter than the batch file
+};
+
+class FullDiskTest : public FaultTest,
+                     public ::testing::WithParamInterface<FullDisk> {};
+
+TEST_P(FullDiskTest, OutputsCutShortAreNotLeftBehind) {
+  const FullDisk& c = GetParam();
   board.dir().write("LoadBBS.CMD", "@ECHO off\r\n      max.exe \"-jEarlier Caller;Y;old;\"\r\n");
+  board.dir().write("CID.DAT", "905-555-0000\r\n");
   board.unset("VANTRYCIDLOG");
   ChildOptions smallDisk;
-  smallDisk.fileSizeLimit = 40;  // the data file fits, the batch file does not
+  smallDisk.fileSizeLimit = c.limit;
 
   ProcessResult result = board.run(kProgram, {}, smallDisk);
 
@@ -278,8 +308,26 @@ TEST_F(FaultTest, BatchFileCutShortByAFullDiskIsRemoved) {
                               inQuotes(board.path("LoadBBS.CMD")) +
                               " could not be modified")));
   EXPECT_FALSE(board.dir().exists("LoadBBS.CMD"));
-  EXPECT_EQ(board.dir().read("CID.DAT"), "416-555-1234\r\n");
+  const std::string dataError = alert(
+      "!ERROR: Could not modify CID datafile " + inQuotes(board.path("CID.DAT")));
+  if (c.dataFits) {
+    EXPECT_THAT(result.err, Not(HasSubstr(dataError)));
+    EXPECT_EQ(board.dir().read("CID.DAT"), "416-555-1234\r\n");
+  } else {
+    EXPECT_THAT(result.err, HasSubstr(dataError));
+    EXPECT_FALSE(board.dir().exists("CID.DAT"));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(board.dir().path())) {
+    EXPECT_NE(entry.path().filename().string().front(), '.')
+        << "left beside the outputs: " << entry.path();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachSize, FullDiskTest,
+    ::testing::Values(FullDisk{"BatchFileOnly", 40, true},
+                      FullDisk{"BothFiles", 8, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An existing batch file that may not be written. Root ignores the mode
 // bits, so for root the file is made immutable instead where the file
@@ -317,30 +365,53 @@ TEST_F(FaultTest, ReadOnlyBatchFileIsReportedAndNotRun) {
     if (fd >= 0) ::close(fd);
   }
   EXPECT_EQ(result.code, 1);
-  EXPECT_THAT(result.err, HasSubstr(alert("!ERROR: BBS batch file " +
-                                          inQuotes(name) +
-                                          " could not be modified")));
+  if (immutable) {
+    EXPECT_THAT(result.err, HasSubstr(alert("!ERROR: BBS batch file " +
+                                            inQuotes(name) +
+                                            " could not be modified")));
+  }
   EXPECT_EQ(board.dir().read("CID.DAT"), "416-555-1234\r\n");
   if (immutable) {
     // Nothing can remove it either; it keeps the earlier call's content.
     EXPECT_EQ(board.dir().read("LoadBBS.CMD"), earlier);
   } else {
-    // The directory is writable: the earlier caller's file is removed.
-    EXPECT_FALSE(board.dir().exists("LoadBBS.CMD"));
+    // The directory is writable: the earlier caller's file is removed and
+    // this call's takes its name.
+    EXPECT_EQ(batch(), batchWith(TestBoard::commandWithPassword()));
   }
 }
 
 // ---------------------------------------------------------------------------
 // The activity log misbehaving.
 
-TEST_F(FaultTest, LogOnFullDeviceKeepsEchoesAndOutputs) {
-  std::string device = fullDevice(board.dir());
-  board.set("VANTRYCIDLOG", device);
+// A log that takes no line (a full disk, as a file-size limit below the
+// log's size makes it), or a device that keeps none (/dev/null, a sysop's
+// way to keep no log): no warning, and echoes and outputs as usual.
+struct LogSink {
+  const char* name;
+  bool fullDisk;  // else /dev/null
+};
+
+class LogSinkTest : public FaultTest,
+                    public ::testing::WithParamInterface<LogSink> {};
+
+TEST_P(LogSinkTest, KeepsEchoesAndOutputs) {
+  const std::string earlier(300, 'x');
+  std::string device;
+  ChildOptions options;
+  if (GetParam().fullDisk) {
+    board.dir().write("vantry.log", earlier);
+    options.fileSizeLimit = 200;  // the outputs fit, no log line does
+  } else {
+    device = "/dev/null";
+    board.set("VANTRYCIDLOG", device);
+  }
   board.set("PHONELIST", board.path("gone.lst"));  // one alert echo as well
 
-  ProcessResult result = board.run(kProgram, {"-D"});
+  ProcessResult result = board.run(kProgram, {"-D"}, options);
 
   EXPECT_EQ(result.code, 1);
+  EXPECT_THAT(result.err, Not(HasSubstr("Could not access VANTRYP logfile")));
   EXPECT_THAT(result.out,
               HasSubstr(" +John Smith - AUTO-LOGIN/AUTO-PASSWORD\n"));
   EXPECT_THAT(result.out, HasSubstr(" #Writing BBS batch file "));
@@ -349,8 +420,17 @@ TEST_F(FaultTest, LogOnFullDeviceKeepsEchoesAndOutputs) {
                               inQuotes(board.path("gone.lst")))));
   EXPECT_EQ(batch(), batchWith(TestBoard::commandWithPassword()));
   EXPECT_EQ(board.dir().read("CID.DAT"), "416-555-1234\r\n");
-  EXPECT_TRUE(isCharDevice(device));
+  if (GetParam().fullDisk) {
+    EXPECT_EQ(log(), earlier);
+  } else {
+    EXPECT_TRUE(isCharDevice(device));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSink, LogSinkTest,
+                         ::testing::Values(LogSink{"FullDisk", true},
+                                           LogSink{"NullDevice", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FaultTest, LogPathThatIsADirectoryIsWarnedAbout) {
   std::string logDir = board.path("logs");
@@ -409,37 +489,248 @@ TEST_F(FaultTest, MailerLogGrowingWhileReadIsHandled) {
   }
 }
 
-// A pipe in the mailer log's place: it opens once a writer comes, cannot be
-// positioned, and ends when the writer closes. No block is found and the
-// run goes on as for a log without Caller ID data.
-TEST_F(FaultTest, MailerLogThatIsAPipeEndsWithoutABlock) {
-  std::string fifo = board.path("mailer.pipe");
+// A FIFO at any name a run opens, with no writer or with a writer that
+// never writes: the run never waits on it. An input there counts as a file
+// that cannot be opened, an output is refused, and the FIFO stays.
+struct FifoAt {
+  const char* name;
+  const char* key;  // "CONFIG" for the configuration file itself
+  bool verify;
+  int code;
+  const char* message;  // <name> follows, quoted where `quoted`
+  bool quoted;
+  const char* after = "";  // the message's text after the name
+};
+
+class FifoTest : public FaultTest, public ::testing::WithParamInterface<FifoAt> {};
+
+TEST_P(FifoTest, RunNeverWaits) {
+  const FifoAt& c = GetParam();
+  board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+  board.dir().write("CID.DAT", "416-555-1234\r\n");
+  const std::string fifo = board.path("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  board.set("MAILERLOGFILE", fifo);
+  const bool config = std::string(c.key) == "CONFIG";
+  if (!config) board.set(c.key, fifo);
+
+  for (bool writer : {false, true}) {
+    SCOPED_TRACE(writer ? "a writer that never writes" : "no writer");
+    // Holding both ends makes the test a writer that never writes, without
+    // waiting itself.
+    const int held = writer ? ::open(fifo.c_str(), O_RDWR) : -1;
+    ChildOptions watchdog;
+    watchdog.timeLimitMs = 20000;
+    std::vector<std::string> args;
+    if (c.verify) args.push_back("-V");
+    ProcessResult result =
+        config ? runProcess(kProgram, {"-C" + fifo}, board.dir().path(), watchdog)
+               : board.run(kProgram, args, watchdog);
+    if (held >= 0) ::close(held);
+
+    EXPECT_FALSE(result.timedOut) << "the run waited on the FIFO";
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.code, c.code);
+    const std::string shown = c.quoted ? inQuotes(fifo) : fifo;
+    EXPECT_THAT(result.err, HasSubstr(c.message + shown + c.after + "\n"));
+    EXPECT_TRUE(isFifo(fifo));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachName, FifoTest,
+    ::testing::Values(
+        FifoAt{"Configuration", "CONFIG", false, 0,
+               "\a !ERROR: Could not access configfile ", true},
+        FifoAt{"MailerLog", "MAILERLOGFILE", false, 4,
+               " !ERROR: Could not access mailer logfile ", true},
+        FifoAt{"PhoneList", "PHONELIST", false, 1,
+               " *WARNING: Could not access phonelist ", true},
+        FifoAt{"UserFile", "USER_BBS", false, 4,
+               " !ERROR: Could not access BBS userfile ", true},
+        FifoAt{"ActivityLog", "VANTRYCIDLOG", false, 1,
+               " *WARNING: Could not access VANTRYP logfile ", false},
+        FifoAt{"BatchFile", "BATCH", false, 1, " !ERROR: BBS batch file ", true,
+               " could not be modified"},
+        FifoAt{"DataFile", "OUTPUT", false, 1,
+               " !ERROR: Could not modify CID datafile ", true},
+        FifoAt{"BbsNumberFile", "BBSNUMBER", true, 0,
+               " !ERROR: Could not access BBSNumberfile ", true},
+        FifoAt{"VerifiedDataFile", "OUTPUT", true, 0,
+               " !ERROR: Could not access CID DataFile ", true},
+        FifoAt{"FlagFile", "OK_VALIDATION", true, 1,
+               " !ERROR: Could not create flagfile ", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Links planted at the output names by another account. The file a link
+// leads to (a root-only file here) is never created, truncated or written:
+// the batch file and the data file take the name themselves; the log and
+// the flag file are refused.
+
+enum class Link { Symbolic, Hard };
+
+struct LinkAt {
+  const char* name;
+  const char* key;
+  Link link;
+  bool verify;
+  const char* refusal;  // "" when the run replaces the name; else the
+                        // message, the name following unquoted
+};
+
+class LinkAtOutputTest : public FaultTest,
+                         public ::testing::WithParamInterface<LinkAt> {};
+
+TEST_P(LinkAtOutputTest, TargetNeverWrittenThrough) {
+  const LinkAt& c = GetParam();
+  board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+  if (c.verify) board.dir().write("CID.DAT", "416-555-1234\r\n");
+  const std::string secret = "root's own file\n";
+  const std::string target = board.dir().write("target", secret);
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  const std::string name = board.path("planted");
+  if (c.link == Link::Symbolic) {
+    ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+  } else {
+    ASSERT_EQ(::link(target.c_str(), name.c_str()), 0);
+  }
+  board.set(c.key, name);
+
+  ProcessResult result =
+      board.run(kProgram, c.verify ? std::vector<std::string>{"-V"}
+                                   : std::vector<std::string>{});
+
+  EXPECT_EQ(result.code, 1) << result.err;
+  EXPECT_EQ(board.dir().read("target"), secret);
+  struct stat info {};
+  ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (*c.refusal != '\0') {
+    EXPECT_THAT(result.err, HasSubstr(alert(c.refusal + name)));
+    return;
+  }
+  // This run's own file now stands at the name.
+  ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_nlink, 1u);
+  if (std::string(c.key) == "BATCH") {
+    EXPECT_EQ(batchWithoutStamp(board.dir().read("planted")),
+              batchWith(TestBoard::commandWithPassword()));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  } else {
+    EXPECT_EQ(board.dir().read("planted"), "416-555-1234\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachOutput, LinkAtOutputTest,
+    ::testing::Values(
+        LinkAt{"BatchSymbolic", "BATCH", Link::Symbolic, false, ""},
+        LinkAt{"BatchHard", "BATCH", Link::Hard, false, ""},
+        LinkAt{"DataSymbolic", "OUTPUT", Link::Symbolic, false, ""},
+        LinkAt{"DataHard", "OUTPUT", Link::Hard, false, ""},
+        LinkAt{"LogSymbolic", "VANTRYCIDLOG", Link::Symbolic, false,
+               "*WARNING: Could not access VANTRYP logfile "},
+        LinkAt{"LogHard", "VANTRYCIDLOG", Link::Hard, false,
+               "*WARNING: Could not access VANTRYP logfile "},
+        LinkAt{"FlagSymbolic", "OK_VALIDATION", Link::Symbolic, true,
+               "!ERROR: Could not create flagfile "},
+        LinkAt{"FlagHard", "OK_VALIDATION", Link::Hard, true,
+               "!ERROR: Could not create flagfile "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A run that does not finish leaves no batch file: the earlier caller's
+// login is gone before the run can be stopped. The run is held at a known
+// point, reading a user file that is a terminal nobody types on, and a
+// watchdog ends it.
+
+TEST_F(FaultTest, RunKilledMidScanLeavesNoBatchFile) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal to hold the run with";
+  }
+  const std::string terminal = ::ptsname(master);
+  board.set("USER_BBS", terminal);
+  board.dir().write("LoadBBS.CMD",
+                    "@ECHO off\r\n      max.exe \"-jJohn Doe;Y;secret;\"\r\n");
+  board.dir().write("CID.DAT", "905-555-0000\r\n");
+  ChildOptions watchdog;
+  watchdog.timeLimitMs = 1500;
+
+  ProcessResult result = board.run(kProgram, {}, watchdog);
+  ::close(master);
+
+  ASSERT_TRUE(result.timedOut) << "the run was not held: " << result.out;
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_FALSE(board.dir().exists("LoadBBS.CMD"));
+  EXPECT_FALSE(board.dir().exists("CID.DAT"));
+}
+
+// The earlier call's outputs go whatever this run's outcome, links among
+// them (never what they lead to); a verification run keeps the data file
+// it reads.
+TEST_F(FaultTest, EarlierOutputsGoOnlyInANormalRun) {
+  const std::string target = board.dir().write("target", "kept\n");
+  board.dir().write("LoadBBS.CMD", "@ECHO off\r\n      max.exe \"-jJohn Doe;Y;secret;\"\r\n");
+  ASSERT_EQ(::symlink(target.c_str(), board.path("CID.DAT").c_str()), 0);
+  board.set("MAILERLOGFILE", board.path("gone.log"));
+  board.set("BATCH", board.path("gone/LoadBBS.CMD"));
+  board.set("OUTPUT", board.path("gone/CID.DAT"));
+
+  ProcessResult verification = board.run(kProgram, {"-V"});
+  EXPECT_TRUE(std::filesystem::is_symlink(board.path("CID.DAT")));
+
+  board.set("BATCH", board.path("LoadBBS.CMD"));
+  board.set("OUTPUT", board.path("CID.DAT"));
+  board.set("VANTRYCIDLOG", board.path("gone/vantry.log"));
+  board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+  verification = board.run(kProgram, {"-V"});
+  EXPECT_EQ(verification.code, 2) << verification.err;
+  EXPECT_TRUE(board.dir().exists("LoadBBS.CMD"));
+  EXPECT_TRUE(std::filesystem::is_symlink(board.path("CID.DAT")));
+
+  ProcessResult normal = board.run(kProgram);
+  EXPECT_EQ(normal.code, 4);
+  EXPECT_EQ(batch(), batchWith(TestBoard::commandPlain()));
+  EXPECT_FALSE(std::filesystem::is_symlink(board.path("CID.DAT")));
+  EXPECT_EQ(board.dir().read("CID.DAT"), "Error\r\n");
+  EXPECT_EQ(board.dir().read("target"), "kept\n");
+}
+
+// A mailer that appends as fast as it can all through the run: the scan
+// stops at the size the log had when it was opened, so the run ends while
+// the mailer is still writing. The block has left the tail by then.
+TEST_F(FaultTest, MailerLogGrowingFasterThanReadStillEnds) {
+  const std::string mailerLog = board.path("mailer.log");
+  std::string noise;
+  while (noise.size() < 1 << 20) {
+    noise += ": 02 Apr 12:31:01 BINK " + std::string(200, 'x') + "\r\n";
+  }
+  constexpr std::size_t kMostBytes = std::size_t{256} << 20;
   std::atomic<bool> done = false;
   std::thread mailer([&] {
-    // Open without blocking, so the thread ends even if the run never
-    // opens the pipe.
-    int fd = -1;
-    while (!done && fd < 0) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int fd = ::open(mailerLog.c_str(), O_WRONLY | O_APPEND);
     if (fd < 0) return;
-    std::string block = TestBoard::mailerLog("4165551234");
-    (void)::write(fd, block.data(), block.size());
+    std::size_t written = 0;
+    while (!done && written < kMostBytes) {
+      const ssize_t n = ::write(fd, noise.data(), noise.size());
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
     ::close(fd);
   });
-
-  ProcessResult result = board.run(kProgram);
+  ChildOptions watchdog;
+  watchdog.timeLimitMs = 60000;
+  ProcessResult result = board.run(kProgram, {}, watchdog);
   done = true;
   mailer.join();
 
+  EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.code, 4);
+  EXPECT_EQ(result.code, 4) << "the block lies before the noise";
   EXPECT_THAT(result.err, HasSubstr(" *ERROR: No CID data found within "));
-  EXPECT_EQ(board.dir().read("CID.DAT"), "Error\r\n");
-  EXPECT_EQ(batch(), batchWith(TestBoard::commandPlain()));
 }
 
 // ---------------------------------------------------------------------------

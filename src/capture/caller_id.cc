@@ -183,7 +183,7 @@ int nearestYear(const std::tm& tm, std::initializer_list<int> years,
 }  // namespace
 
 CallerId::CallerId(const std::string& mailerLogFile, Platform& platform)
-    : log(mailerLogFile, std::ios::in | std::ios::binary),
+    : log(mailerLogFile),
       platform_(platform) {
   const std::tm current = localTime(platform_.now());
   currentYear_ = current.tm_year;

@@ -10,13 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "core/list_status.h"
 #include "core/phone_number.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace vantry {
@@ -112,7 +112,7 @@ class CallerId {
   std::uint64_t blockPos = 0;
   std::uint32_t linesFromEnd = 0;
   std::uint32_t linesRead = 0;
-  std::ifstream log;
+  InputFile log;  // ends where the log ended when it was opened
   std::tm mailerTime{};
   std::tm cidTime{};
   double lastDifference = 0;

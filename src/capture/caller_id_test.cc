@@ -825,5 +825,24 @@ TEST_F(CallerIdTest, HugeLogIsReadOnlyAtItsTail) {
   }
 }
 
+// A mailer that keeps logging while the run reads: the scan ends at the
+// size the log had when it was opened, however much is written meanwhile.
+TEST_F(CallerIdTest, LinesWrittenAfterTheOpenAreNotScanned) {
+  const std::string before = chatter(3) + callerIdBlock(report(-20, -60));
+  const std::string path = dir_.write("busy.log", before);
+  const auto linesBefore =
+      static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n'));
+  CallerId callerId(path, platform_);
+  {
+    std::ofstream append(path, std::ios::binary | std::ios::app);
+    append << chatter(5000) << callerIdBlock(report(-10, -30));
+  }
+  ASSERT_TRUE(callerId.findBlock(-1));  // the whole log
+  EXPECT_EQ(callerId.linesRead, linesBefore);
+  EXPECT_EQ(callerId.blockPos, chatter(3).size());
+  callerId.parseBlock(false, MAX_BACK, "1", "416", out_);
+  EXPECT_EQ(callerId.callerNumber.formatted, "416-555-1234");
+}
+
 }  // namespace
 }  // namespace vantry

@@ -2,12 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 
@@ -168,16 +167,15 @@ int Settings::parseCommandLine(int argc, const char* const* argv,
 }
 
 bool Settings::configFileReadable() const {
-  std::error_code error;
-  if (std::filesystem::is_directory(configFileName_, error)) return false;
-  std::ifstream file(configFileName_, std::ios::binary);
-  return file.is_open();
+  // A directory, a FIFO or a socket counts as a file that cannot be opened.
+  InputFile file(configFileName_);
+  return file.isOpen();
 }
 
 int Settings::readConfigFile(std::ostream& out) {
   if (configFileName_.empty()) return 0;
-  std::ifstream file(configFileName_, std::ios::binary);
-  if (!file.is_open()) return 0;
+  InputFile file(configFileName_);
+  if (!file.isOpen()) return 0;
 
   scanCounter_ = 0;
   std::string line;

@@ -61,6 +61,15 @@ int runSequence(int argc, const char* const* argv, Console& console,
   if (!settings.debugMode()) console.out << '\n';
   console.alertPrefix = settings.alertPrefix();
 
+  // The earlier call's batch file and data file go before anything else
+  // can stop this run: a run that dies leaves no batch file, so the mailer
+  // starts nothing, rather than one that logs the earlier caller in. The
+  // new files take their names at the end of the run.
+  if (!settings.verifyMode()) {
+    platform.removeFileOrLink(settings.batchFile());
+    platform.removeFileOrLink(settings.outputFile());
+  }
+
   // The activity log. A run without VANTRYCIDLOG has no log and no warning.
   ActivityLog log(settings.logFile(), settings.logLevel(), LOG_TAG, console,
                   platform);

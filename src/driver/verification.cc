@@ -1,9 +1,9 @@
 #include "driver/verification.h"
 
-#include <fstream>
 #include <string>
 
 #include "core/phone_number.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
 
@@ -32,12 +32,11 @@ void removeFlag(ActivityLog& log, const std::string& flagName) {
   if (platform.isRegularFile(flagName)) platform.removeFile(flagName);
 }
 
-// Creates the empty flag file; false when it cannot be made.
+// Creates the empty flag file, readable by all; false when it cannot be
+// made, or when a link, a pipe or a file shared through another hard link
+// stands at its name.
 bool createFlag(const std::string& flagName) {
-  std::ofstream flag(flagName, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!flag.is_open()) return false;
-  flag.close();
-  return !flag.fail();
+  return createEmptyFile(flagName, SHARED_FILE_MODE);
 }
 
 }  // namespace
@@ -47,8 +46,8 @@ int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
   const std::string& dataName = settings.outputFile();
   const std::string& flagName = settings.okValidation();
 
-  std::ifstream userIn(userName, std::ios::in | std::ios::binary);
-  if (!userIn.is_open()) {
+  InputFile userIn(userName);
+  if (!userIn.isOpen()) {
     log.write("!ERROR: Could not access BBSNumberfile " + quoted(userName),
               EchoAlert);
     removeFlag(log, flagName);
@@ -58,8 +57,8 @@ int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
   const PhoneNumber userNumber(firstNumberText(userIn), settings.countryCode(),
                                settings.areaCode());
 
-  std::ifstream dataIn(dataName, std::ios::in | std::ios::binary);
-  if (!dataIn.is_open()) {
+  InputFile dataIn(dataName);
+  if (!dataIn.isOpen()) {
     log.write("!ERROR: Could not access CID DataFile " + quoted(dataName),
               EchoAlert);
     removeFlag(log, flagName);

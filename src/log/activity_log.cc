@@ -1,5 +1,8 @@
 #include "log/activity_log.h"
 
+#include <unistd.h>
+
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 
@@ -31,12 +34,14 @@ ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
       platform_(platform) {
   // Append mode: every line lands at the end of the file, even when runs on
   // two nodes write to the same log at once.
-  if (!fileName.empty()) {
-    file_.open(fileName, std::ios::out | std::ios::app | std::ios::binary);
-  }
+  if (!fileName.empty()) fd_ = openAppendFile(fileName, SHARED_FILE_MODE);
 }
 
-bool ActivityLog::isOpen() const { return file_.is_open() && file_.good(); }
+ActivityLog::~ActivityLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ActivityLog::isOpen() const { return fd_ >= 0 && !failed_; }
 
 void ActivityLog::write(std::string_view text, EchoMode echo) {
   if (echo > 0) {
@@ -62,9 +67,12 @@ void ActivityLog::write(std::string_view text, EchoMode echo) {
   } else {
     return;
   }
-  // One write and one flush per line, so a line reaches the file whole.
-  file_.write(line.data(), static_cast<std::streamsize>(line.size()));
-  file_.flush();
+  // One write per line, so a line reaches the file whole; a line the file
+  // did not take whole ends the file's part of the run.
+  const ssize_t written = ::write(fd_, line.data(), line.size());
+  if (written < 0 || static_cast<std::size_t>(written) != line.size()) {
+    failed_ = true;
+  }
 }
 
 }  // namespace vantry

@@ -5,7 +5,6 @@
 #define VANTRY_LOG_ACTIVITY_LOG_H_
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -25,11 +24,13 @@ inline constexpr std::size_t LOG_TAG_MAX = 4;
 
 class ActivityLog {
  public:
-  // Opens `fileName` for appending (creating it). An empty name, or any
-  // failure, leaves the log without a file; echoes still work.
+  // Opens `fileName` for appending (creating it 0644), never through a
+  // symbolic link, a pipe or a file with other hard links. An empty name,
+  // or any failure, leaves the log without a file; echoes still work.
   ActivityLog(const std::string& fileName, std::int16_t level,
               std::string_view tag, Console& console, Platform& platform);
 
+  ~ActivityLog();
   ActivityLog(const ActivityLog&) = delete;
   ActivityLog& operator=(const ActivityLog&) = delete;
 
@@ -44,7 +45,8 @@ class ActivityLog {
   Platform& platform() { return platform_; }
 
  private:
-  std::ofstream file_;
+  int fd_ = -1;
+  bool failed_ = false;  // a write failed: later file lines are skipped
   std::int16_t level_;
   std::string tag_;
   Console& console_;

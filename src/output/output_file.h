@@ -1,46 +1,50 @@
 // One output file of a normal run (the batch file, the Caller ID data file),
-// truncated and written anew. Writes to a file that did not open go
-// nowhere; a failed write or close shows in close(). A file that could not
-// be written completely is not left behind: see removeStaleOutput.
+// written whole to a new file beside its name and renamed over it when
+// closed, so a link at the name is replaced rather than followed and a
+// reader never sees half of it. Writes to a file that did not open go
+// nowhere; a failed write or close shows in close() and leaves the name as
+// it was. An earlier run's file is not left behind: see removeStaleOutput.
 #ifndef VANTRY_OUTPUT_OUTPUT_FILE_H_
 #define VANTRY_OUTPUT_OUTPUT_FILE_H_
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace vantry {
 
 enum class FileAccess {
-  Default,    // a missing file is created with the process's usual mode
-  OwnerOnly,  // a missing file is created readable and writable by its owner only
+  Default,    // readable by everyone, writable by its owner (0644)
+  OwnerOnly,  // readable and writable by its owner only (0600)
 };
 
 class OutputFile {
  public:
-  // Opens `name` for writing, truncating it. Returns false when it did not
-  // open; the file then takes no writes.
+  // Starts the new file for `name`. Returns false when it cannot be made or
+  // when anything but a regular file, a symbolic link or nothing stands at
+  // the name; the file then takes no writes.
   [[nodiscard]] bool open(const std::string& name, FileAccess access);
 
-  bool isOpen() const { return stream_.is_open(); }
+  bool isOpen() const { return file_.isOpen(); }
 
   void write(std::string_view text);
   // Writes `text` and the line end.
   void writeLine(std::string_view text);
 
-  // Flushes and closes. False when the file was not open or a write, the
-  // flush or the close failed.
+  // Writes the file out and puts it in place of the name. False when the
+  // file was not open or a write, the close or the rename failed.
   [[nodiscard]] bool close();
 
  private:
-  std::ofstream stream_;
+  ReplacementFile file_;
 };
 
-// Removes `name` when a regular file stands at that path, so that a later
-// reader never takes an earlier run's content for this run's; a directory,
-// a device or a pipe is left alone. A failed removal is silent.
+// Removes the regular file or the symbolic link (never what it points to)
+// at `name`, so that the mailer or a later verification never takes an
+// earlier run's content for this run's; a directory, a device or a pipe is
+// left alone. A failed removal is silent.
 void removeStaleOutput(Platform& platform, const std::string& name);
 
 }  // namespace vantry

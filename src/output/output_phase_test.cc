@@ -339,7 +339,7 @@ TEST_F(OutputPhaseTest, UnopenableOutputsAreReportedAndTheRunGoesOn) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.file("LoadBBS.CMD")));
 }
 
-TEST_F(OutputPhaseTest, FullDeviceIsReportedAfterTheWriteAndNotRemoved) {
+TEST_F(OutputPhaseTest, DeviceIsReportedAtTheOpenAndNotRemoved) {
   const Outcome o = run(NoAutoLogin, jane(),
                         settings({"OUTPUT /dev/full", "BATCH /dev/full"}));
   EXPECT_EQ(o.verdict, NoAutoLogin);
@@ -347,11 +347,9 @@ TEST_F(OutputPhaseTest, FullDeviceIsReportedAfterTheWriteAndNotRemoved) {
             "\a !ERROR: Could not modify CID datafile \"/dev/full\"\n"
             "\a !ERROR: BBS batch file \"/dev/full\" could not be modified\n");
   EXPECT_EQ(o.log,
-            "#Writing CID datafile \"/dev/full\"\n"
-            "#Writing BBS batch file \"/dev/full\"\n"
             "!ERROR: Could not modify CID datafile \"/dev/full\"\n"
-            "+Jane Q Doe - NO AUTO-LOGIN/NO AUTO-PASSWORD\n"
-            "!ERROR: BBS batch file \"/dev/full\" could not be modified\n");
+            "!ERROR: BBS batch file \"/dev/full\" could not be modified\n"
+            "+Jane Q Doe - NO AUTO-LOGIN/NO AUTO-PASSWORD\n");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 

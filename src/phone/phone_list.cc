@@ -2,10 +2,10 @@
 // entries of the phone list, in file order, and on a match puts the entry's
 // first number (the number of the caller's account) in its place.
 #include <cstring>
-#include <fstream>
 
 #include "capture/caller_id.h"
 #include "phone/phone_list_phase.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "text/text.h"
 
@@ -67,9 +67,9 @@ bool CallerId::matchPhoneList(const std::string& fileName,
   listStatus = NotListed;
   listLine = 0;
   listLineText.clear();
-  std::ifstream list(fileName);
-  // A name that opens but cannot be read (a directory) counts as unopened.
-  if (!list.is_open() || (list.peek(), list.bad())) {
+  InputFile list(fileName);
+  // A name that opens but cannot be read counts as unopened.
+  if (!list.isOpen() || (list.peek(), list.readFailed())) {
     listStatus = Unreadable;
     return false;
   }

@@ -26,6 +26,10 @@ class Platform {
 
   // True when a regular file (not a directory, device or pipe) is at `path`.
   [[nodiscard]] virtual bool isRegularFile(const std::string& path) = 0;
+
+  // Removes the regular file or the symbolic link itself (never what it
+  // points to) at `path`; anything else stays. False when nothing was removed.
+  virtual bool removeFileOrLink(const std::string& path) = 0;
 };
 
 // The platform of a real run: the system clock and the file system.
@@ -35,6 +39,7 @@ class RealPlatform : public Platform {
   bool setSystemTime(const std::tm& local, std::string* error) override;
   bool removeFile(const std::string& path) override;
   bool isRegularFile(const std::string& path) override;
+  bool removeFileOrLink(const std::string& path) override;
 };
 
 // Broken-down local time of `t` in the process's time zone (TZ).

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/files.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -42,6 +44,10 @@ bool RealPlatform::isRegularFile(const std::string& path) {
   struct stat info {};
   return !path.empty() && lstat(path.c_str(), &info) == 0 &&
          S_ISREG(info.st_mode);
+}
+
+bool RealPlatform::removeFileOrLink(const std::string& path) {
+  return vantry::removeFileOrLink(path);
 }
 
 std::tm localTime(std::time_t t) {

@@ -52,12 +52,13 @@ class PhoneDigits {
 UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
                    std::string_view areaCode, const UserRecordLayout& layout)
     : layout_(layout),
-      stream_(fileName, std::ios::in | std::ios::binary),
+      stream_(fileName),
       countryCode_(countryCode.substr(0, DIAL_CODE_MAX)),
       areaCode_(areaCode.substr(0, DIAL_CODE_MAX)) {
-  // A name that opens but cannot be read (a directory) leaves the stream
-  // bad here, so it counts as not open. An empty file only reaches its end.
-  if (stream_.is_open()) stream_.peek();
+  // A file that opens but cannot be read leaves the stream failed here, so
+  // it counts as not open. An empty file only reaches its end.
+  if (stream_.isOpen()) stream_.peek();
+  if (stream_.readFailed()) stream_.setstate(std::ios::failbit);
 }
 
 bool UserFile::isOpen() const { return !stream_.fail(); }

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "users/user_record.h"
 
 namespace vantry {
@@ -109,7 +109,7 @@ class UserFile {
   void selectCurrent();
 
   const UserRecordLayout& layout_;
-  std::ifstream stream_;
+  InputFile stream_;
   std::int32_t recordCounter_ = 0;
   bool recordMatched_ = false;
   bool keysHeld_ = false;

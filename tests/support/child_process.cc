@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +21,34 @@ void closeFd(int& fd) {
 }
 
 // Reads both pipes until both report their end, so a child that fills one
-// while the other is being read never blocks.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
+// while the other is being read never blocks. A child still running when
+// `timeLimitMs` (if positive) has passed is sent SIGTERM; true if it was.
+bool drain(pid_t pid, int timeLimitMs, int outFd, int errFd, std::string& out,
+           std::string& err) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(timeLimitMs);
+  bool terminated = false;
   struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open = 2;
   char buffer[4096];
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
+    int timeout = -1;
+    if (timeLimitMs > 0 && !terminated) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready < 0) {
       if (errno == EINTR) continue;
-      return;
+      return terminated;
+    }
+    if (ready == 0) {
+      ::kill(pid, SIGTERM);
+      terminated = true;
+      continue;
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -42,6 +61,7 @@ void drain(int outFd, int errFd, std::string& out, std::string& err) {
       }
     }
   }
+  return terminated;
 }
 
 }  // namespace
@@ -111,7 +131,7 @@ std::size_t ChildGroup::add(const std::string& program,
     std::perror("fork");
     std::abort();
   }
-  children_.push_back({pid, out[0], err[0]});
+  children_.push_back({pid, out[0], err[0], options.timeLimitMs});
   return children_.size() - 1;
 }
 
@@ -122,7 +142,8 @@ std::vector<ProcessResult> ChildGroup::wait() {
   std::vector<ProcessResult> results(children_.size());
   for (std::size_t i = 0; i < children_.size(); ++i) {
     Child& child = children_[i];
-    drain(child.outFd, child.errFd, results[i].out, results[i].err);
+    results[i].timedOut = drain(child.pid, child.timeLimitMs, child.outFd,
+                                child.errFd, results[i].out, results[i].err);
     closeFd(child.outFd);
     closeFd(child.errFd);
     int status = 0;

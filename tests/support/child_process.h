@@ -15,6 +15,7 @@ namespace vantry::testing {
 struct ProcessResult {
   int code = -1;       // the exit code; -1 when the child did not exit normally
   int signal = 0;      // the signal that ended it, if one did
+  bool timedOut = false;  // it outlived its time limit and was terminated
   std::string out;
   std::string err;
 };
@@ -23,6 +24,9 @@ struct ChildOptions {
   // When not negative, the largest file the child may write, in bytes: a
   // write beyond it fails as on a full disk (for root too).
   long long fileSizeLimit = -1;
+  // When positive, the child is sent SIGTERM once it has run this many
+  // milliseconds (counted from the wait), as a watchdog would.
+  int timeLimitMs = -1;
 };
 
 // A group of children that wait at a common gate until release(); each
@@ -51,6 +55,7 @@ class ChildGroup {
     pid_t pid = -1;
     int outFd = -1;
     int errFd = -1;
+    int timeLimitMs = -1;
   };
   int gate_[2] = {-1, -1};
   std::vector<Child> children_;

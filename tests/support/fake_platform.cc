@@ -21,6 +21,10 @@ bool FakePlatform::removeFile(const std::string& path) {
   return RealPlatform().removeFile(path);
 }
 
+bool FakePlatform::removeFileOrLink(const std::string& path) {
+  return RealPlatform().removeFileOrLink(path);
+}
+
 bool FakePlatform::isRegularFile(const std::string& path) {
   return RealPlatform().isRegularFile(path);
 }

@@ -21,6 +21,7 @@ class FakePlatform : public Platform {
   bool setSystemTime(const std::tm& local, std::string* error) override;
   bool removeFile(const std::string& path) override;
   bool isRegularFile(const std::string& path) override;
+  bool removeFileOrLink(const std::string& path) override;
 
   void setNow(std::time_t now) { now_ = now; }
   void advance(std::time_t seconds) { now_ += seconds; }

@@ -1,0 +1,143 @@
+// Opening the program's files so that a run never waits and never writes
+// through a name that another account planted. Inputs open without waiting
+// on a pipe; an output is written whole to a new file beside its name and
+// renamed over it; the activity log and the flag file open without following
+// a symbolic link. A FIFO, a socket or a directory at an input's name counts
+// as a file that cannot be opened; character devices (/dev/null) stay
+// usable where a file is read or appended to.
+#ifndef VANTRY_PLATFORM_FILES_H_
+#define VANTRY_PLATFORM_FILES_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantry {
+
+// Modes of the files a run creates; the umask may only narrow them.
+inline constexpr mode_t SHARED_FILE_MODE = 0644;   // data file, log, flag file
+inline constexpr mode_t PRIVATE_FILE_MODE = 0600;  // batch file, user file
+
+// Opens `name` for reading without waiting. Returns the descriptor, or -1
+// when the name is empty, cannot be opened, or names a FIFO, a socket or a
+// directory. When `regularSize` is given it receives the size of a regular
+// file and -1 for anything else (a character device).
+int openInputFile(const std::string& name, std::int64_t* regularSize = nullptr);
+
+// A stream buffer that reads a descriptor opened by openInputFile. A
+// regular file is read by position and ends at the size it had when it was
+// opened, so a file that keeps growing is still read to an end; anything
+// else is read as it comes and cannot be positioned.
+class FileReadBuffer : public std::streambuf {
+ public:
+  FileReadBuffer() = default;
+  ~FileReadBuffer() override;
+  FileReadBuffer(const FileReadBuffer&) = delete;
+  FileReadBuffer& operator=(const FileReadBuffer&) = delete;
+
+  bool open(const std::string& name);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  // True when a read failed (not the end of the file).
+  bool readFailed() const { return readFailed_; }
+
+ protected:
+  int_type underflow() override;
+  int_type pbackfail(int_type c) override;
+  std::streamsize xsgetn(char* s, std::streamsize count) override;
+  pos_type seekoff(off_type offset, std::ios::seekdir dir,
+                   std::ios::openmode which) override;
+  pos_type seekpos(pos_type pos, std::ios::openmode which) override;
+
+ private:
+  // Reads up to `count` bytes at the current file position into `to`;
+  // 0 at the end, -1 on an error.
+  long readAt(char* to, std::size_t count);
+  std::uint64_t position() const;
+  void restartAt(std::uint64_t position);
+
+  int fd_ = -1;
+  bool positioned_ = false;    // a regular file: read by position
+  std::uint64_t end_ = 0;      // its size when opened
+  std::uint64_t bufferAt_ = 0; // the file position of the buffer's first byte
+  bool readFailed_ = false;
+  std::vector<char> buffer_;
+};
+
+// An input stream over openInputFile. A name that cannot be opened leaves
+// the stream failed.
+class InputFile : public std::istream {
+ public:
+  InputFile();
+  explicit InputFile(const std::string& name);
+
+  // Opens `name`; false (and the stream failed) when it cannot be opened.
+  bool open(const std::string& name);
+  bool isOpen() const { return buffer_.isOpen(); }
+  bool readFailed() const { return buffer_.readFailed(); }
+  void close() { buffer_.close(); }
+
+ private:
+  FileReadBuffer buffer_;
+};
+
+// Opens `name` for appending without following a final symbolic link and
+// without waiting, creating it with `mode`. Returns the descriptor, or -1
+// for an empty name, a link, a FIFO, a socket, a directory, a regular file
+// with other hard links, or any failure to open.
+int openAppendFile(const std::string& name, mode_t mode);
+
+// Makes `name` an empty regular file of its own, created with `mode`,
+// without following a final symbolic link and without waiting. False for an
+// empty name or when anything but a regular file with no other hard links
+// stands at the name.
+bool createEmptyFile(const std::string& name, mode_t mode);
+
+// Removes the regular file, or the symbolic link itself (never what it
+// points to), at `name`; anything else is left alone. False when nothing was
+// removed.
+bool removeFileOrLink(const std::string& name);
+
+// An output file written whole: open() creates a new file in the same
+// directory, never following a link; commit() writes the text, closes the
+// file and renames it over the name. A link at the name is thus replaced,
+// never followed, and a reader never sees a half-written file. A file that
+// is not committed is removed when the object goes.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the new file with `mode`. False, with nothing created, for an
+  // empty name, when something other than nothing, a symbolic link or a
+  // regular file without other hard links stands at `name`, or when the
+  // new file cannot be created.
+  bool open(const std::string& name, mode_t mode);
+  bool isOpen() const { return fd_ >= 0; }
+
+  // Adds `text` to what commit() writes; ignored when not open.
+  void write(std::string_view text);
+
+  // Writes, closes and renames. False when the file was not open or any
+  // step failed; the new file is then removed and the name left as it was.
+  bool commit();
+
+ private:
+  void discard();
+
+  std::string name_;
+  std::string newName_;
+  std::string text_;
+  int fd_ = -1;
+};
+
+}  // namespace vantry
+
+#endif  // VANTRY_PLATFORM_FILES_H_
