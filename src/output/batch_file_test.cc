@@ -8,12 +8,18 @@
 
 #include "platform/platform.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
+#include "support/user_record.h"
+#include "users/user_file.h"
 
 namespace vantry {
 namespace {
 
 using testing::ScopedTimeZone;
+using testing::TempDir;
+using testing::UserRecordFields;
 using testing::localCalendarTime;
+using testing::userFileBytes;
 
 TEST(BatchFileTextTest, StampLineUsesEnglishMonthsAndTwoDigitYear) {
   ScopedTimeZone tz("UTC0");
@@ -47,6 +53,32 @@ TEST(BatchFileTextTest, ModeTextAndKeystrokesFollowTheVerdict) {
     EXPECT_EQ(modeText(c.verdict), c.mode);
     EXPECT_EQ(keystrokeArgument(c.verdict, "Jane Q Doe", "se cret"), c.argument);
   }
+}
+
+// Maximus copies the argument it is given (without the quotes) into an
+// 81-byte buffer and checks no length: no record of the user file can make
+// the keystrokes longer than 80 characters.
+TEST(BatchFileTextTest, LongestKeystrokesFitMaximusTypeAheadBuffer) {
+  constexpr std::size_t TYPE_AHEAD_MAX = 80;
+  UserRecordFields fields;
+  fields.name = std::string(2 * USER_NAME_SIZE, 'N');  // no NUL in the field
+  fields.password = std::string(2 * USER_PASSWORD_SIZE, 'p');
+  fields.phone = "5551234";
+  TempDir dir;
+  const std::string path = dir.write("User.Bbs", userFileBytes({fields}));
+  UserFile users(path, "", "");
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  ASSERT_EQ(users.userName().size(), USER_NAME_SIZE);
+  ASSERT_EQ(users.userPassword().size(), USER_PASSWORD_SIZE);
+
+  const std::string argument = keystrokeArgument(
+      AutoLoginAutoPassword, users.userName(), users.userPassword());
+  ASSERT_GE(argument.size(), 2U);
+  EXPECT_EQ(argument.front(), '"');
+  EXPECT_EQ(argument.back(), '"');
+  const std::size_t typed = argument.size() - 2;
+  EXPECT_EQ(typed, 2 + USER_NAME_SIZE + 3 + USER_PASSWORD_SIZE + 1);
+  EXPECT_LE(typed, TYPE_AHEAD_MAX);
 }
 
 TEST(BatchFileTextTest, TypableTextKeepsQuotesPercentAndControlsOut) {
