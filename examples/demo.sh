@@ -2,7 +2,11 @@
 # The example board at work: a call comes in from John Doe's office number
 # (an alias of his account in the phone list), the modem's Caller ID block
 # lands at the end of the mailer log, and vantryp, run as the mailer's event
-# batch would run it, identifies John and logs him in by name and password.
+# script would run it, identifies John and logs him in by name and password:
+# the event script then runs the batch file with sh, and the BBS (a stand-in
+# that shows its arguments) is started with John's login keystrokes. Last,
+# the same call on the same board set up for a command processor
+# (vantry-cmd.cfg) shows the command file form.
 #
 # The board is copied into a scratch directory first (examples/run/ in a
 # source tree, a fresh temporary directory for an installed copy), so the
@@ -34,8 +38,8 @@ else
   run="$(mktemp -d "${TMPDIR:-/tmp}/vantry-demo.XXXXXX")"
 fi
 
-cp "$examples/vantry.cfg" "$examples/PhoneList.txt" "$examples/Mailer.log" \
-  "$examples/users.csv" "$run/"
+cp "$examples/vantry.cfg" "$examples/vantry-cmd.cfg" "$examples/PhoneList.txt" \
+  "$examples/Mailer.log" "$examples/users.csv" "$examples/stand-in-bbs" "$run/"
 cd "$run"
 
 step() { printf '\n===== %s =====\n' "$*"; }
@@ -61,11 +65,35 @@ show() {
   step "$1"
   if [ -f "$1" ]; then sed 's/\r$//' "$1"; else echo "(not written)"; fi
 }
-show LoadBBS.CMD
+show LoadBBS.sh
 show CID.DAT
 show Vantry.log
 
 if [ "$code" -ne 1 ]; then
   echo "demo: expected Verdict 1 (auto-login with password), got $code" >&2
+  exit 1
+fi
+
+# What the mailer's event script does next for a human caller.
+step "sh LoadBBS.sh"
+bbs="$(sh LoadBBS.sh)"
+printf '%s\n' "$bbs"
+case "$bbs" in
+  *"[-jJohn Doe;Y;DOEJOHN7;]"*) ;;
+  *)
+    echo "demo: the BBS was not started with John Doe's keystrokes" >&2
+    exit 1
+    ;;
+esac
+
+step "vantryp -Cvantry-cmd.cfg: the same call, the batch file for CMD"
+set +e
+"$vantryp" -Cvantry-cmd.cfg > /dev/null 2>&1
+code=$?
+set -e
+printf 'Exit code (the Verdict): %s\n' "$code"
+show LoadBBS.CMD
+if [ "$code" -ne 1 ]; then
+  echo "demo: expected Verdict 1 from vantry-cmd.cfg, got $code" >&2
   exit 1
 fi

@@ -135,6 +135,88 @@ TEST_F(VcidBoardTest, ExplainPredictsWhatVantrypDoes) {
   }
 }
 
+// The lines of the batch file that explain shows (the indented lines after
+// its "Batch file " heading), without the indent.
+std::vector<std::string> shownBatch(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = text.find("\nBatch file ");
+  if (at == std::string::npos) return lines;
+  at = text.find('\n', at + 1);
+  while (at != std::string::npos && text.compare(at + 1, 2, "  ") == 0) {
+    const std::size_t end = text.find('\n', at + 1);
+    lines.push_back(text.substr(at + 3, end - at - 3));
+    at = end;
+  }
+  return lines;
+}
+
+// The lines of a batch file, each without its line end: CR LF in the
+// command form, LF in the shell form, so a stray CR shows.
+std::vector<std::string> fileLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = text.find(end, at);
+    if (next == std::string::npos) next = text.size();
+    lines.push_back(text.substr(at, next - at));
+    at = next + end.size();
+  }
+  return lines;
+}
+
+// What explain shows as the batch file is what vantryp then writes, in the
+// configured form, except the stamp (the moment of writing) and the
+// password, which it shows as asterisks.
+TEST_F(VcidBoardTest, ExplainShowsTheBatchFileTheRunWrites) {
+  struct Form {
+    std::string config;
+    std::string file;
+    std::string lineEnd;
+  };
+  const std::vector<Form> forms = {
+      {"", "LoadBBS.CMD", "\r\n"},
+      {"BATCH_SHELL SH\r\nBATCH LoadBBS.sh\r\n", "LoadBBS.sh", "\n"},
+  };
+  struct Case {
+    std::string number;
+    std::string extra;
+    int verdict;
+  };
+  const std::string login = "AUTOLOGIN\r\nAUTOPASSWORD\r\n";
+  const std::vector<Case> cases = {
+      {"416-555-1234", login, 1},
+      {"416-555-1234", "AUTOLOGIN\r\n", 2},
+      {"416-555-1234", "", 3},
+      {"555-4444", login, 4},
+      {"555-6666", login, 5},
+  };
+  for (const Form& form : forms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(form.file + " " + c.number + " " + std::to_string(c.verdict));
+      config(form.config + c.extra);
+      const ProcessResult explained = vcid({"explain", c.number, "-C", "case.cfg"});
+      ASSERT_EQ(explained.code, 0) << explained.err;
+      ASSERT_EQ(vcid({"ring", "-C", "case.cfg", c.number}).code, 0);
+      const ProcessResult run = runProcess(VANTRYP_PATH, {"-Ccase.cfg"}, dir_.path());
+      ASSERT_EQ(run.code, c.verdict) << run.out << run.err;
+
+      std::vector<std::string> written = fileLines(dir_.read(form.file), form.lineEnd);
+      std::vector<std::string> shown = shownBatch(explained.out);
+      ASSERT_GE(written.size(), 3u) << dir_.read(form.file);
+      ASSERT_EQ(shown.size(), written.size()) << explained.out;
+      EXPECT_EQ(shown[1].substr(0, 20), written[1].substr(0, 20));  // the stamp's start
+      shown.erase(shown.begin() + 1);
+      written.erase(written.begin() + 1);
+      if (c.verdict == 1) {
+        const std::size_t at = written[1].find("JOHNPW");
+        ASSERT_NE(at, std::string::npos) << written[1];
+        written[1].replace(at, 6, "********");
+      }
+      EXPECT_EQ(shown, written) << explained.out;
+      EXPECT_EQ(explained.out.find("JOHNPW"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(VcidBoardTest, ExplainShowsTheEntryTheRecordsAndTheChecks) {
   config("AUTOLOGIN\r\nAUTOPASSWORD\r\nLASTCALL_AGE 30\r\n");
   const ProcessResult result = vcid({"explain", "(905) 555-9999", "-C", "case.cfg"});

@@ -43,6 +43,7 @@ enum ConfigKey : std::size_t {
   CidDifLow,
   CidDifHigh,
   IgnoreRestrictions,
+  BatchShellKey,
   KeyCount
 };
 inline constexpr std::size_t CONFIG_KEY_COUNT = KeyCount;
@@ -114,6 +115,8 @@ inline constexpr std::array<ConfigKeyInfo, CONFIG_KEY_COUNT> CONFIG_KEY_TABLE = 
     {CidDifLow, "CID_DIF_LOW", KeyKind::Real, "0"},
     {CidDifHigh, "CID_DIF_HIGH", KeyKind::Real, "65"},
     {IgnoreRestrictions, "IGNORE_RESTRICTIONS", KeyKind::Flag, ""},
+    // Held as the form's name: "SH" or "CMD".
+    {BatchShellKey, "BATCH_SHELL", KeyKind::Text, "CMD"},
 }};
 
 // The row of an upper-case key name; nullopt for no key of the table.

@@ -108,6 +108,10 @@ float leadingRealMagnitude(std::string_view text) {
 
 }  // namespace
 
+std::string_view batchShellName(BatchShell shell) {
+  return shell == BatchShell::Sh ? "SH" : "CMD";
+}
+
 Settings::Settings() {
   for (const ConfigKeyInfo& row : CONFIG_KEY_TABLE) {
     if (!row.defaultValue.empty()) applyValue(row.key, row.defaultValue);
@@ -216,6 +220,13 @@ void Settings::applyValue(ConfigKey key, std::string_view value) {
       texts_[key] = cut(value, FILE_NAME_MAX);
       break;
     case KeyKind::Text:
+      if (key == BatchShellKey) {
+        // Only "SH" (in any case, as keys are matched) selects the shell
+        // script; any other value, or none, keeps the command processor's.
+        texts_[key] = batchShellName(upperCopy(value) == "SH" ? BatchShell::Sh
+                                                              : BatchShell::Cmd);
+        break;
+      }
       // Dial codes keep DIAL_CODE_MAX characters; the toggle keys are
       // compared with upper-case key letters.
       texts_[key] = key == ApwKeyToggle ? upperCopy(cut(value, KEY_TOGGLE_MAX))

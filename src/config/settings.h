@@ -26,6 +26,13 @@ inline constexpr std::int16_t CONFIG_VALUE_LIMIT = 512;  // a value keeps 513
 inline constexpr std::size_t ARGUMENT_MAX = 512;  // characters of a switch examined
 inline constexpr char DEFAULT_CONFIG_FILE[] = "Vantry.CFG";
 
+// The command interpreter the batch file is written for (BATCH_SHELL): the
+// OS/2 or Windows command processor, or a POSIX shell.
+enum class BatchShell : std::uint8_t { Cmd, Sh };
+
+// "CMD" or "SH", as the configuration names the form.
+std::string_view batchShellName(BatchShell shell);
+
 class Settings {
  public:
   Settings();
@@ -89,6 +96,10 @@ class Settings {
   const std::string& userBbs() const { return texts_[UserBbs]; }  // USER_BBS
   const std::string& loadBbs() const { return texts_[LoadBbs]; }  // LOAD_BBS
   const std::string& batchFile() const { return texts_[Batch]; }  // BATCH
+  BatchShell batchShell() const {  // BATCH_SHELL
+    return texts_[BatchShellKey] == batchShellName(BatchShell::Sh) ? BatchShell::Sh
+                                                                   : BatchShell::Cmd;
+  }
   const std::string& outputFile() const { return texts_[Output]; }  // OUTPUT
   const std::string& bbsNumberFile() const { return texts_[BbsNumber]; }  // BBSNUMBER
   const std::string& okValidation() const { return texts_[OkValidation]; }  // OK_VALIDATION

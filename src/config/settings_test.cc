@@ -18,6 +18,7 @@ std::string show(const std::string& value) { return value; }
 std::string show(bool value) { return value ? "on" : "off"; }
 std::string show(std::int16_t value) { return std::to_string(value); }
 std::string show(std::int32_t value) { return std::to_string(value); }
+std::string show(BatchShell value) { return std::string(batchShellName(value)); }
 std::string show(float value) {
   std::ostringstream text;
   text << value;
@@ -35,6 +36,7 @@ const Reader kMailerLog = READER(mailerLogFile);
 const Reader kUserBbs = READER(userBbs);
 const Reader kLoadBbs = READER(loadBbs);
 const Reader kBatch = READER(batchFile);
+const Reader kBatchShell = READER(batchShell);
 const Reader kOutput = READER(outputFile);
 const Reader kBbsNumber = READER(bbsNumberFile);
 const Reader kOkValidation = READER(okValidation);
@@ -80,7 +82,7 @@ TEST(SettingsTest, DefaultsBeforeAnyInput) {
       {kAlertPrefix, "\a"},  {kLastCallAge, "0"},   {kLogLevel, "2"},
       {kMailerDif, "2"},     {kCidLow, "0"},        {kCidHigh, "65"},
       {kIgnore, "off"},      {kDebug, "off"},       {kVerify, "off"},
-      {kConfigName, "Vantry.CFG"}};
+      {kConfigName, "Vantry.CFG"}, {kBatchShell, "CMD"}};
   Settings settings;
   for (std::size_t i = 0; i < defaults.size(); ++i) {
     EXPECT_EQ(defaults[i].read(settings), defaults[i].value) << "row " << i;
@@ -111,6 +113,13 @@ TEST(SettingsTest, ConvertsEachKeysValue) {
       {"LOAD_BBS  max.exe -p1 -n1   ; start the board", kLoadBbs,
        "max.exe -p1 -n1"},
       {"BATCH", kBatch, ""},
+      // Only the value SH, in any case, selects the shell script.
+      {"BATCH_SHELL SH", kBatchShell, "SH"},
+      {"batch_shell sh   ; dash runs it", kBatchShell, "SH"},
+      {"BATCH_SHELL CMD", kBatchShell, "CMD"},
+      {"BATCH_SHELL", kBatchShell, "CMD"},
+      {"BATCH_SHELL bash", kBatchShell, "CMD"},
+      {"BATCH_SHELL SH -e", kBatchShell, "CMD"},
       {"OUTPUT cid.out", kOutput, "cid.out"},
       {"BBSNUMBER number.txt", kBbsNumber, "number.txt"},
       {"OK_VALIDATION ok.flg", kOkValidation, "ok.flg"},

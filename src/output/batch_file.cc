@@ -1,5 +1,6 @@
 #include "output/batch_file.h"
 
+#include "platform/text_file.h"
 #include "platform/time_format.h"
 
 namespace vantry {
@@ -11,8 +12,33 @@ constexpr unsigned char DELETE_CHAR = 127;
 
 }  // namespace
 
-std::string batchStampLine(const std::tm& local) {
-  return BATCH_STAMP_PREFIX + formatTime(local, BATCH_STAMP_FORMAT);
+std::string_view batchLineEnd(BatchShell shell) {
+  return shell == BatchShell::Sh ? std::string_view("\n")
+                                 : std::string_view(LINE_END);
+}
+
+std::string batchStampLine(const std::tm& local, BatchShell shell) {
+  return (shell == BatchShell::Sh ? SHELL_STAMP_PREFIX : BATCH_STAMP_PREFIX) +
+         formatTime(local, BATCH_STAMP_FORMAT);
+}
+
+std::string batchHead(BatchShell shell, const std::tm& local) {
+  const std::string_view end = batchLineEnd(shell);
+  std::string text = shell == BatchShell::Sh ? SHELL_FIRST_LINE : BATCH_FIRST_LINE;
+  text += end;
+  text += batchStampLine(local, shell);
+  text += end;
+  return text;
+}
+
+std::string batchHangUp(BatchShell shell) {
+  const std::string_view end = batchLineEnd(shell);
+  const bool sh = shell == BatchShell::Sh;
+  std::string text = sh ? SHELL_HANGUP_LINE_1 : BATCH_HANGUP_LINE_1;
+  text += end;
+  text += sh ? SHELL_HANGUP_LINE_2 : BATCH_HANGUP_LINE_2;
+  text += end;
+  return text;
 }
 
 std::string_view modeText(Verdict verdict) {
@@ -29,20 +55,46 @@ std::string_view modeText(Verdict verdict) {
 }
 
 std::string keystrokeArgument(Verdict verdict, std::string_view name,
-                              std::string_view password) {
+                              std::string_view password, BatchShell shell) {
+  // Inside single quotes the shell takes every character literally; the
+  // output rules keep a single quote out of the name and the password.
+  const char quote = shell == BatchShell::Sh ? '\'' : '"';
   std::string argument;
   if (verdict == AutoLoginAutoPassword) {
-    argument = "\"-j";
+    argument = quote;
+    argument += "-j";
     argument += name;
     argument += ";Y;";
     argument += password;
-    argument += ";\"";
+    argument += ';';
+    argument += quote;
   } else if (verdict == AutoLoginNoPassword) {
-    argument = "\"-j";
+    argument = quote;
+    argument += "-j";
     argument += name;
-    argument += ";\"";
+    argument += ';';
+    argument += quote;
   }
   return argument;
+}
+
+std::string batchCommandEnd(BatchShell shell, Verdict verdict,
+                            std::string_view name, std::string_view password) {
+  const std::string argument = keystrokeArgument(verdict, name, password, shell);
+  std::string text = argument.empty() ? "" : " " + argument;
+  text += batchLineEnd(shell);
+  return text;
+}
+
+std::string batchFileText(BatchShell shell, Verdict verdict,
+                          std::string_view loadBbs, std::string_view name,
+                          std::string_view password, const std::tm& local) {
+  std::string text = batchHead(shell, local);
+  if (verdict == HangUp) return text + batchHangUp(shell);
+  text += BATCH_COMMAND_INDENT;
+  text += loadBbs;
+  text += batchCommandEnd(shell, verdict, name, password);
+  return text;
 }
 
 bool typableInBatch(std::string_view text) {

@@ -39,19 +39,25 @@ TEST(BatchFileTextTest, ModeTextAndKeystrokesFollowTheVerdict) {
     Verdict verdict;
     std::string mode;
     std::string argument;
+    std::string shellArgument;
   };
   const std::vector<Case> cases = {
       {AutoLoginAutoPassword, " - AUTO-LOGIN/AUTO-PASSWORD",
-       "\"-jJane Q Doe;Y;se cret;\""},
-      {AutoLoginNoPassword, " - AUTO-LOGIN/NO AUTO-PASSWORD", "\"-jJane Q Doe;\""},
-      {NoAutoLogin, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", ""},
-      {UnknownCaller, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", ""},
-      {HangUp, " - HANGING-UP ON CALLER", ""},
+       "\"-jJane Q Doe;Y;se cret;\"", "'-jJane Q Doe;Y;se cret;'"},
+      {AutoLoginNoPassword, " - AUTO-LOGIN/NO AUTO-PASSWORD", "\"-jJane Q Doe;\"",
+       "'-jJane Q Doe;'"},
+      {NoAutoLogin, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", "", ""},
+      {UnknownCaller, " - NO AUTO-LOGIN/NO AUTO-PASSWORD", "", ""},
+      {HangUp, " - HANGING-UP ON CALLER", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.verdict));
     EXPECT_EQ(modeText(c.verdict), c.mode);
     EXPECT_EQ(keystrokeArgument(c.verdict, "Jane Q Doe", "se cret"), c.argument);
+    EXPECT_EQ(keystrokeArgument(c.verdict, "Jane Q Doe", "se cret", BatchShell::Cmd),
+              c.argument);
+    EXPECT_EQ(keystrokeArgument(c.verdict, "Jane Q Doe", "se cret", BatchShell::Sh),
+              c.shellArgument);
   }
 }
 
@@ -79,6 +85,27 @@ TEST(BatchFileTextTest, LongestKeystrokesFitMaximusTypeAheadBuffer) {
   const std::size_t typed = argument.size() - 2;
   EXPECT_EQ(typed, 2 + USER_NAME_SIZE + 3 + USER_PASSWORD_SIZE + 1);
   EXPECT_LE(typed, TYPE_AHEAD_MAX);
+}
+
+TEST(BatchFileTextTest, EachFormHasItsOwnHeadHangUpAndLineEnds) {
+  ScopedTimeZone tz("UTC0");
+  const std::tm local = localTime(localCalendarTime(1996, 4, 2, 12, 31, 31));
+  EXPECT_EQ(batchHead(BatchShell::Cmd, local),
+            "@ECHO off\r\n ECHO --- Vantry-CID/2 Ver 1.01, 02 Apr 96 at 12:31:31\r\n");
+  EXPECT_EQ(batchHead(BatchShell::Sh, local),
+            "#!/bin/sh\n# --- Vantry-CID/2 Ver 1.01, 02 Apr 96 at 12:31:31\n");
+  EXPECT_EQ(batchHangUp(BatchShell::Cmd),
+            " ECHO.\r\n ECHO Hanging-up on private/rejected caller!\r\n");
+  EXPECT_EQ(batchHangUp(BatchShell::Sh),
+            "echo\necho 'Hanging-up on private/rejected caller!'\n");
+  EXPECT_EQ(batchCommandEnd(BatchShell::Sh, AutoLoginNoPassword, "Al", "pw"),
+            " '-jAl;'\n");
+  EXPECT_EQ(batchCommandEnd(BatchShell::Sh, UnknownCaller, "Al", "pw"), "\n");
+  EXPECT_EQ(batchCommandEnd(BatchShell::Cmd, AutoLoginAutoPassword, "Al", "pw"),
+            " \"-jAl;Y;pw;\"\r\n");
+  // An empty LOAD_BBS leaves the six blanks and the argument.
+  EXPECT_EQ(batchFileText(BatchShell::Sh, AutoLoginAutoPassword, "", "Al", "pw", local),
+            batchHead(BatchShell::Sh, local) + "       '-jAl;Y;pw;'\n");
 }
 
 TEST(BatchFileTextTest, TypableTextKeepsQuotesPercentAndControlsOut) {

@@ -36,7 +36,7 @@ void reportFailedOutput(ActivityLog& log, const std::string& error,
 void outputPhase(const Settings& settings, ActivityLog& log,
                  EchoMode debugEcho, const UserFile& userFile,
                  const CallerId& callerId, Verdict& verdict) {
-  withholdUntypableKeystrokes(log, userFile, verdict);
+  withholdUntypableKeystrokes(log, userFile, settings.batchShell(), verdict);
 
   const std::string& dataName = settings.outputFile();
   OutputFile dataFile;
@@ -56,14 +56,13 @@ void outputPhase(const Settings& settings, ActivityLog& log,
     reportFailedOutput(log, batchFileError(batchName), batchName);
   }
 
-  batchFile.writeLine(BATCH_FIRST_LINE);
-  batchFile.writeLine(batchStampLine(localTime(log.platform().now())));
+  const BatchShell shell = settings.batchShell();
+  batchFile.write(batchHead(shell, localTime(log.platform().now())));
 
   applyForceUserBbs(settings, log, verdict);
 
   if (verdict == HangUp) {
-    batchFile.writeLine(BATCH_HANGUP_LINE_1);
-    batchFile.writeLine(BATCH_HANGUP_LINE_2);
+    batchFile.write(batchHangUp(shell));
   } else {
     batchFile.write(BATCH_COMMAND_INDENT);
     batchFile.write(settings.loadBbs());
@@ -80,10 +79,8 @@ void outputPhase(const Settings& settings, ActivityLog& log,
             EchoOut);
 
   if (verdict != HangUp) {
-    const std::string argument = keystrokeArgument(
-        verdict, userFile.userName(), userFile.userPassword());
-    if (!argument.empty()) batchFile.write(" " + argument);
-    batchFile.write(LINE_END);
+    batchFile.write(batchCommandEnd(shell, verdict, userFile.userName(),
+                                    userFile.userPassword()));
   }
   if (batchFile.isOpen() && !batchFile.close()) {
     reportFailedOutput(log, batchFileError(batchName), batchName);

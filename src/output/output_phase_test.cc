@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "output/batch_file.h"
+#include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/user_record.h"
@@ -150,6 +152,67 @@ TEST_F(OutputPhaseTest, BatchFileAndOutcomeLineForEachVerdict) {
     EXPECT_EQ(o.log, "#Writing CID datafile \"" + dataName + "\"\n" +
                          "#Writing BBS batch file \"" + batchName + "\"\n" +
                          c.outcome + "\n");
+  }
+}
+
+// BATCH_SHELL SH: the same run writes a POSIX shell script, LF line ends
+// throughout, the keystrokes in single quotes; the outcome line and the log
+// do not change.
+TEST_F(OutputPhaseTest, ShellScriptForEachVerdict) {
+  const std::string start =
+      "#!/bin/sh\n# --- Vantry-CID/2 Ver 1.01, 02 Apr 96 at 12:31:31\n";
+  const std::string command = std::string("      ") + kLoadBbs;
+  struct Case {
+    Verdict verdict;
+    std::string batch;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {AutoLoginAutoPassword, start + command + " '-jJane Q Doe;Y;se-cret;'\n",
+       "+Jane Q Doe - AUTO-LOGIN/AUTO-PASSWORD"},
+      {AutoLoginNoPassword, start + command + " '-jJane Q Doe;'\n",
+       "+Jane Q Doe - AUTO-LOGIN/NO AUTO-PASSWORD"},
+      {NoAutoLogin, start + command + "\n",
+       "+Jane Q Doe - NO AUTO-LOGIN/NO AUTO-PASSWORD"},
+      {UnknownCaller, start + command + "\n",
+       "+Jane Q Doe - NO AUTO-LOGIN/NO AUTO-PASSWORD"},
+      {HangUp, start + "echo\necho 'Hanging-up on private/rejected caller!'\n",
+       "+Jane Q Doe - HANGING-UP ON CALLER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.verdict));
+    const Outcome o = run(c.verdict, jane(), settings({"BATCH_SHELL SH"}));
+    EXPECT_EQ(o.verdict, c.verdict);
+    EXPECT_EQ(o.batch, c.batch);
+    EXPECT_EQ(o.data, "416-555-1234\r\n");
+    EXPECT_EQ(o.out, " " + c.outcome + "\n");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.log, "#Writing CID datafile \"" + dir_.file("CID.DAT") + "\"\n" +
+                         "#Writing BBS batch file \"" + dir_.file("LoadBBS.CMD") +
+                         "\"\n" + c.outcome + "\n");
+  }
+  // FORCEUSERBBS turns an unknown caller into a hang-up in this form too.
+  const Outcome dropped =
+      run(UnknownCaller, {}, settings({"BATCH_SHELL sh", "FORCEUSERBBS"}));
+  EXPECT_EQ(dropped.verdict, HangUp);
+  EXPECT_EQ(dropped.batch,
+            start + "echo\necho 'Hanging-up on private/rejected caller!'\n");
+}
+
+// What vcid explain shows as the batch file is the text the output phase
+// writes, in both forms and for every level.
+TEST_F(OutputPhaseTest, BatchFileTextIsTheFileTheRunWrites) {
+  const std::tm local = localTime(platform_.now());
+  for (BatchShell shell : {BatchShell::Cmd, BatchShell::Sh}) {
+    for (Verdict verdict : {AutoLoginAutoPassword, AutoLoginNoPassword,
+                            NoAutoLogin, UnknownCaller, HangUp}) {
+      SCOPED_TRACE(std::string(batchShellName(shell)) + " " +
+                   std::to_string(verdict));
+      const Outcome o = run(verdict, jane(),
+                            settings({"BATCH_SHELL " + std::string(batchShellName(shell))}));
+      EXPECT_EQ(o.batch, batchFileText(shell, verdict, kLoadBbs, "Jane Q Doe",
+                                       "se-cret", local));
+    }
   }
 }
 
@@ -313,6 +376,43 @@ TEST_F(OutputPhaseTest, KeystrokesMaximusWouldMisreadOrAShellExpandAreWithheld) 
     EXPECT_EQ(o.verdict, c.end);
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.batch, std::string("@ECHO off\r\n") + kStamp + c.line3 + "\r\n");
+  }
+}
+
+// A single quote would end the shell script's quoted keystrokes: withheld
+// in that form, with the usual warnings and levels, and typed in the
+// command file.
+TEST_F(OutputPhaseTest, SingleQuotesAreWithheldOnlyInTheShellScript) {
+  const char kName[] = "\a *WARNING: User name cannot be typed safely; auto-login withheld\n";
+  const char kPassword[] =
+      "\a *WARNING: Password cannot be typed safely; auto-password withheld\n";
+  const std::string command = std::string("      ") + kLoadBbs;
+  struct Case {
+    std::string name;
+    std::string password;
+    BatchShell shell;
+    Verdict end;
+    std::string err;
+    std::string line3;
+  };
+  const std::vector<Case> cases = {
+      {"Pat O'Neil", "it's", BatchShell::Cmd, AutoLoginAutoPassword, "",
+       command + " \"-jPat O'Neil;Y;it's;\"\r\n"},
+      {"Pat O'Neil", "secret", BatchShell::Sh, NoAutoLogin, kName, command + "\n"},
+      {"Pat Smith", "it's", BatchShell::Sh, AutoLoginNoPassword, kPassword,
+       command + " '-jPat Smith;'\n"},
+      {"Pat Smith", "secret", BatchShell::Sh, AutoLoginAutoPassword, "",
+       command + " '-jPat Smith;Y;secret;'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + c.password);
+    const Outcome o =
+        run(AutoLoginAutoPassword, jane(c.name, c.password, false),
+            settings({"BATCH_SHELL " + std::string(batchShellName(c.shell))}));
+    EXPECT_EQ(o.verdict, c.end);
+    EXPECT_EQ(o.err, c.err);
+    const std::tm local = localTime(platform_.now());
+    EXPECT_EQ(o.batch, batchHead(c.shell, local) + c.line3);
   }
 }
 

@@ -8,6 +8,8 @@ namespace {
 
 // Expanded by a POSIX shell even inside double quotes.
 constexpr std::string_view SHELL_EXPANDED = "$`\\";
+// Ends the single-quoted argument of the shell script form.
+constexpr std::string_view SINGLE_QUOTE = "'";
 // End a name in Maximus's type-ahead.
 constexpr std::string_view NAME_ENDS = ";";
 // End a password, which Maximus reads as one word.
@@ -19,8 +21,9 @@ bool holdsAnyOf(std::string_view text, std::string_view characters) {
 
 }  // namespace
 
-bool canBeTyped(KeystrokeField field, std::string_view text) {
+bool canBeTyped(KeystrokeField field, std::string_view text, BatchShell shell) {
   if (!typableInBatch(text) || holdsAnyOf(text, SHELL_EXPANDED)) return false;
+  if (shell == BatchShell::Sh && holdsAnyOf(text, SINGLE_QUOTE)) return false;
   return !holdsAnyOf(text, field == KeystrokeField::Name ? NAME_ENDS : PASSWORD_ENDS);
 }
 
@@ -28,11 +31,11 @@ bool canBeTyped(KeystrokeField field, std::string_view text) {
 // would end the quoted keystroke argument, be expanded, or break the line,
 // is never written. Only the keystrokes that would be written are checked.
 void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
-                                 Verdict& verdict) {
+                                 BatchShell shell, Verdict& verdict) {
   if (verdict != AutoLoginAutoPassword && verdict != AutoLoginNoPassword) {
     return;
   }
-  if (!canBeTyped(KeystrokeField::Name, userFile.userName())) {
+  if (!canBeTyped(KeystrokeField::Name, userFile.userName(), shell)) {
     raiseTo(verdict, NoAutoLogin);
     log.write("*WARNING: User name cannot be typed safely; auto-login withheld",
               EchoAlert);
@@ -45,7 +48,7 @@ void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
     log.write(
         "*WARNING: Password is stored as a digest; auto-password withheld",
         EchoAlert);
-  } else if (!canBeTyped(KeystrokeField::Password, userFile.userPassword())) {
+  } else if (!canBeTyped(KeystrokeField::Password, userFile.userPassword(), shell)) {
     raiseTo(verdict, AutoLoginNoPassword);
     log.write("*WARNING: Password cannot be typed safely; auto-password withheld",
               EchoAlert);

@@ -48,7 +48,8 @@ TEST(SettingRows, EveryKeyWithItsValueAndTheLineThatSetItLast) {
       "APW_KEYTOGGLE xa\r\n"
       "BATCH first.cmd\r\n"
       "BATCH Load BBS.cmd ; the last one wins\r\n"
-      "NOSOUND\r\n");
+      "NOSOUND\r\n"
+      "Batch_Shell sh\r\n");
   const std::vector<SettingRow> rows = settingRows(load(config), config);
   ASSERT_EQ(rows.size(), CONFIG_KEY_COUNT);
   for (const SettingRow& r : rows) EXPECT_NE(r.value, "?") << r.key;
@@ -64,6 +65,7 @@ TEST(SettingRows, EveryKeyWithItsValueAndTheLineThatSetItLast) {
       {"APW_KEYTOGGLE", "\"XA\"", " line 6"},
       {"BATCH", "\"Load BBS.cmd\"", " line 8"},
       {"NOSOUND", "on", " line 9"},
+      {"BATCH_SHELL", "\"SH\"", " line 10"},
       {"OUTPUT", "\"CID.DAT\"", "default"},
       {"CID_DIF_HIGH", "65", "default"},
       {"AUTOPASSWORD", "off", "default"},

@@ -28,8 +28,10 @@ constexpr char EXPLAIN_HELP[] =
     "list line it hits, every user record that matches, the messages of each\n"
     "check of the login policy, and the Verdict with its mode text. The time\n"
     "checks are taken as passed, as for a call that vcid ring has just\n"
-    "logged. Nothing is written: no batch file, no data file, no log line.\n"
-    "Passwords are never shown.\n"
+    "logged. Last comes the batch file the run would write, in the form\n"
+    "BATCH_SHELL selects, with the password shown as asterisks. Nothing is\n"
+    "written: no batch file, no data file, no log line. Passwords are never\n"
+    "shown.\n"
     "\n"
     "  -C FILE   configuration file (default Vantry.CFG)\n";
 
@@ -114,6 +116,31 @@ std::string batchEffect(Verdict verdict) {
   }
 }
 
+// Stands for the password in the batch file shown: always the same
+// length, so that not even the password's length is shown.
+constexpr char PASSWORD_SHOWN[] = "********";
+
+// The batch file the run would write, one line to a line, indented, with
+// the line ends of the form left out.
+std::string batchReport(const Settings& settings, Verdict verdict,
+                        const UserFile& userFile, const std::tm& local) {
+  const BatchShell shell = settings.batchShell();
+  std::string text = "Batch file " + quoted(settings.batchFile()) + " (BATCH_SHELL " +
+                     std::string(batchShellName(shell)) +
+                     ") as the run would write it, the password as asterisks\n";
+  const std::string file =
+      batchFileText(shell, verdict, settings.loadBbs(), userFile.userName(),
+                    PASSWORD_SHOWN, local);
+  const std::string_view end = batchLineEnd(shell);
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t next = file.find(end, at);
+    if (next == std::string::npos) next = file.size();
+    text += "  " + file.substr(at, next - at) + "\n";
+    at = next + end.size();
+  }
+  return text;
+}
+
 }  // namespace
 
 int explainCommand(const std::vector<std::string>& args, std::ostream& out,
@@ -193,12 +220,13 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
           (verdict == beforeFinal ? " stays" : " becomes " + std::to_string(verdict)) +
           "\n\n";
 
-  withholdUntypableKeystrokes(log, userFile, verdict);
+  withholdUntypableKeystrokes(log, userFile, settings.batchShell(), verdict);
   applyForceUserBbs(settings, log, verdict);
   text += "Output rules\n" + indented(messages.str()) + "\n";
 
   text += "Verdict " + std::to_string(verdict) + ": +" + userFile.userName() +
-          std::string(modeText(verdict)) + "\n  " + batchEffect(verdict) + "\n";
+          std::string(modeText(verdict)) + "\n  " + batchEffect(verdict) + "\n\n";
+  text += batchReport(settings, verdict, userFile, localTime(platform.now()));
   out << text;
   return VCID_OK;
 }
