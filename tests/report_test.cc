@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "phone/phone_number.h"
+#include "core/phone_number.h"
 #include "platform/platform.h"
 #include "report/log_report.h"
 #include "report/report_text.h"
