@@ -11,7 +11,8 @@
 # The board is copied into a scratch directory first (examples/run/ in a
 # source tree, a fresh temporary directory for an installed copy), so the
 # files under examples/ stay as they are. Works from any directory, on any
-# day: `vcid ring` stamps the call with the current time.
+# day: `vcid ring` stamps the call with the current time. It ends with the
+# report of the board's activity log, `vcid report`.
 set -euo pipefail
 
 examples="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -97,3 +98,6 @@ if [ "$code" -ne 1 ]; then
   echo "demo: expected Verdict 1 from vantry-cmd.cfg, got $code" >&2
   exit 1
 fi
+
+step "vcid report -C vantry.cfg"
+"$vcid" report -C vantry.cfg

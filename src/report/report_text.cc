@@ -8,7 +8,7 @@
 namespace vantry {
 namespace {
 
-using Row = std::vector<std::string>;
+using Row = ReportRow;
 
 constexpr char INDENT[] = "  ";
 constexpr char COLUMN_GAP[] = "  ";
@@ -71,9 +71,6 @@ std::string callsText(const NumberStats& stats) {
   return text;
 }
 
-std::string verdictHeading(int verdict) {
-  return verdict == 0 ? "?" : std::to_string(verdict);
-}
 
 // The Verdict a reason belongs to.
 int verdictOfReason(Reason reason) {
@@ -98,10 +95,17 @@ int verdictOfReason(Reason reason) {
   }
 }
 
-void summary(std::string& text, const LogReport& report) {
-  text += "Summary\n";
-  std::vector<Row> rows = {{"Runs", std::to_string(report.runs)},
-                           {"Calls", std::to_string(report.calls)}};
+ReportSection titled(std::string title, bool headed = true) {
+  ReportSection section;
+  section.title = std::move(title);
+  section.headed = headed;
+  return section;
+}
+
+ReportSection summary(const LogReport& report) {
+  ReportSection section = titled("Summary", false);
+  section.rows = {{"Runs:", std::to_string(report.runs)},
+                  {"Calls:", std::to_string(report.calls)}};
   std::string verifications = std::to_string(report.verifications);
   if (report.verifications > 0) {
     const auto& v = report.byVerifyOutcome;
@@ -115,54 +119,60 @@ void summary(std::string& text, const LogReport& report) {
         std::to_string(v[static_cast<std::size_t>(VerifyOutcome::NotLogged)]) +
         " result not logged)";
   }
-  rows.push_back({"Verifications", verifications});
-  rows.push_back({"Runs with nothing logged", std::to_string(report.blankRuns)});
+  section.rows.push_back({"Verifications:", verifications});
+  section.rows.push_back({"Runs with nothing logged:", std::to_string(report.blankRuns)});
   if (report.unfinishedRuns > 0) {
-    rows.push_back({"Runs without their end line",
-                    std::to_string(report.unfinishedRuns) + " (" +
-                        std::to_string(report.cutRuns) +
-                        " of them cut off by the next run)"});
+    section.rows.push_back({"Runs without their end line:",
+                            std::to_string(report.unfinishedRuns) + " (" +
+                                std::to_string(report.cutRuns) +
+                                " of them cut off by the next run)"});
   }
-  for (Row& row : rows) row[0] += ":";
-  text += alignedTable(rows, {false, false});
+  section.right = {false, false};
+  return section;
 }
 
-void byVerdict(std::string& text, const LogReport& report) {
-  text += "\nCalls by Verdict\n";
-  std::vector<Row> rows = {{"Verdict", "", "Calls", "Share"}};
+ReportSection byVerdict(const LogReport& report) {
+  ReportSection section = titled("Calls by Verdict");
+  section.rows = {{"Verdict", "", "Calls", "Share"}};
   for (int v = 1; v <= VERDICT_MAX + 1; ++v) {
     const int verdict = v % (VERDICT_MAX + 1);  // "not logged" last
     const std::uint64_t n = report.byVerdict[static_cast<std::size_t>(verdict)];
     if (verdict == 0 && n == 0) continue;
-    rows.push_back({verdictHeading(verdict), std::string(verdictName(verdict)),
-                    std::to_string(n), share(n, report.calls)});
+    section.rows.push_back({verdictHeading(verdict), std::string(verdictName(verdict)),
+                            std::to_string(n), share(n, report.calls)});
   }
-  text += alignedTable(rows, {true, false, true, true});
+  section.right = {true, false, true, true};
+  return section;
+}
 
-  text += "\nCalls by reason\n";
-  rows = {{"Verdict", "Reason", "Calls"}};
+ReportSection byReason(const LogReport& report) {
+  ReportSection section = titled("Calls by reason");
+  section.rows = {{"Verdict", "Reason", "Calls"}};
   std::vector<Reason> reasons;
   for (std::size_t r = 0; r < report.byReason.size(); ++r) {
     if (report.byReason[r] > 0) reasons.push_back(static_cast<Reason>(r));
   }
+  auto rank = [](Reason r) {
+    const int v = verdictOfReason(r);
+    return v == 0 ? VERDICT_MAX + 1 : v;
+  };
   std::stable_sort(reasons.begin(), reasons.end(), [&](Reason a, Reason b) {
-    const int va = verdictOfReason(a) == 0 ? VERDICT_MAX + 1 : verdictOfReason(a);
-    const int vb = verdictOfReason(b) == 0 ? VERDICT_MAX + 1 : verdictOfReason(b);
-    if (va != vb) return va < vb;
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
     return report.byReason[static_cast<std::size_t>(a)] >
            report.byReason[static_cast<std::size_t>(b)];
   });
   for (Reason reason : reasons) {
-    rows.push_back({verdictHeading(verdictOfReason(reason)),
-                    std::string(reasonLabel(reason)),
-                    std::to_string(report.byReason[static_cast<std::size_t>(reason)])});
+    section.rows.push_back(
+        {verdictHeading(verdictOfReason(reason)), std::string(reasonLabel(reason)),
+         std::to_string(report.byReason[static_cast<std::size_t>(reason)])});
   }
-  if (reasons.empty()) rows.push_back({"-", "no calls", "0"});
-  text += alignedTable(rows, {true, false, true});
+  if (reasons.empty()) section.rows.push_back({"-", "no calls", "0"});
+  section.right = {true, false, true};
+  return section;
 }
 
-Row dayRow(const std::string& day, const DayCounts& counts) {
-  Row row = {day, std::to_string(counts.totalCalls())};
+ReportRow dayRow(const std::string& day, const DayCounts& counts) {
+  ReportRow row = {day, std::to_string(counts.totalCalls())};
   for (int v = 1; v <= VERDICT_MAX + 1; ++v) {
     row.push_back(std::to_string(counts.calls[static_cast<std::size_t>(v % (VERDICT_MAX + 1))]));
   }
@@ -170,25 +180,24 @@ Row dayRow(const std::string& day, const DayCounts& counts) {
   return row;
 }
 
-void perDay(std::string& text, const LogReport& report) {
-  text += "\nCalls per day (by Verdict; ? = no outcome line)\n";
-  std::vector<Row> rows = {{"Day", "Calls", "1", "2", "3", "4", "5", "?",
-                            "Verifications"}};
-  if (report.daysFolded) rows.push_back(dayRow("earlier", report.earlierDays));
+ReportSection perDay(const LogReport& report) {
+  ReportSection section = titled("Calls per day (by Verdict; ? = no outcome line)");
+  section.rows = {{"Day", "Calls", "1", "2", "3", "4", "5", "?", "Verifications"}};
+  if (report.daysFolded) section.rows.push_back(dayRow("earlier", report.earlierDays));
   for (const auto& [day, counts] : report.days) {
-    rows.push_back(dayRow(dateText(day), counts));
+    section.rows.push_back(dayRow(dateText(day), counts));
   }
-  if (rows.size() == 1) {
-    text += "  none with a time in the log\n";
-    return;
+  if (section.rows.size() == 1) {
+    section.rows.clear();
+    section.notes.push_back("none with a time in the log");
   }
-  std::vector<bool> right(9, true);
-  right[0] = false;
-  text += alignedTable(rows, right);
+  section.right = std::vector<bool>(9, true);
+  section.right[0] = false;
+  return section;
 }
 
-void busiestHours(std::string& text, const LogReport& report) {
-  text += "\nBusiest hours\n";
+ReportSection busiestHours(const LogReport& report) {
+  ReportSection section = titled("Busiest hours");
   std::vector<std::size_t> hours;
   for (std::size_t h = 0; h < HOURS; ++h) {
     if (report.callsByHour[h] > 0) hours.push_back(h);
@@ -198,74 +207,80 @@ void busiestHours(std::string& text, const LogReport& report) {
   });
   if (hours.size() > BUSY_HOURS_SHOWN) hours.resize(BUSY_HOURS_SHOWN);
   if (hours.empty()) {
-    text += "  none with a time in the log\n";
-    return;
+    section.notes.push_back("none with a time in the log");
+    return section;
   }
-  std::vector<Row> rows = {{"Hour", "Calls"}};
+  section.rows = {{"Hour", "Calls"}};
   for (std::size_t h : hours) {
-    rows.push_back({hourText(h), std::to_string(report.callsByHour[h])});
+    section.rows.push_back({hourText(h), std::to_string(report.callsByHour[h])});
   }
-  text += alignedTable(rows, {false, true});
+  section.right = {false, true};
+  return section;
 }
 
-void callers(std::string& text, const LogReport& report) {
-  text += "\nMost frequent callers\n";
+ReportSection frequentCallers(const LogReport& report) {
+  ReportSection section = titled("Most frequent callers");
   if (report.callsWithNumber == 0) {
-    text += "  no caller's number is in the log: numbers are logged from "
-            "LOGLEVEL 3,\n  a caller not in the phone list only at LOGLEVEL 5\n";
-  } else {
-    std::vector<Row> rows = {{"Number", "Calls", "Account", "Phone list", "Last call"}};
-    const auto ranked = report.numbers.ranked();
-    for (std::size_t i = 0; i < ranked.size() && i < TOP_CALLERS_SHOWN; ++i) {
-      const NumberStats& stats = *ranked[i].second;
-      rows.push_back({caretText(ranked[i].first), callsText(stats),
-                      stats.account.empty() ? "-" : caretText(stats.account),
-                      listText(stats), lastCallText(stats)});
-    }
-    text += alignedTable(rows, {false, true, false, false, false});
-    if (report.numbers.folded()) {
-      text += "  more than " + std::to_string(NUMBER_TABLE_MAX) +
-              " numbers called: a count may be high by the figure after it\n";
-    }
+    section.notes = {"no caller's number is in the log: numbers are logged from LOGLEVEL 3,",
+                     "a caller not in the phone list only at LOGLEVEL 5"};
+    return section;
   }
-
-  text += "\nCandidates for the phone list (" +
-          std::to_string(CANDIDATE_CALLS_MIN) +
-          " calls or more, not listed, no account)\n";
-  const auto candidates = phoneListCandidates(report);
-  if (candidates.empty()) {
-    text += "  none\n";
-  } else {
-    std::vector<Row> rows = {{"Number", "Calls", "Last call"}};
-    for (std::size_t i = 0; i < candidates.size() && i < CANDIDATES_SHOWN; ++i) {
-      rows.push_back({caretText(candidates[i].first),
-                      callsText(*candidates[i].second),
-                      lastCallText(*candidates[i].second)});
-    }
-    text += alignedTable(rows, {false, true, false});
-    if (candidates.size() > CANDIDATES_SHOWN) {
-      text += "  and " + std::to_string(candidates.size() - CANDIDATES_SHOWN) +
-              " more\n";
-    }
+  section.rows = {{"Number", "Calls", "Account", "Phone list", "Last call"}};
+  const auto ranked = report.numbers.ranked();
+  for (std::size_t i = 0; i < ranked.size() && i < TOP_CALLERS_SHOWN; ++i) {
+    const NumberStats& stats = *ranked[i].second;
+    section.rows.push_back({ranked[i].first, callsText(stats),
+                            stats.account.empty() ? "-" : stats.account,
+                            listText(stats), lastCallText(stats)});
   }
-
-  text += "\nBarred and private callers\n";
-  text += "  Calls from twits: " + std::to_string(report.twitCalls) +
-          "; private calls: " + std::to_string(report.privateCalls) + " (" +
-          std::to_string(report.privateHungUp) + " hung up)\n";
-  const auto barred = barredCallers(report);
-  if (!barred.empty()) {
-    std::vector<Row> rows = {{"Twit", "Calls", "Last call"}};
-    for (std::size_t i = 0; i < barred.size() && i < BARRED_SHOWN; ++i) {
-      rows.push_back({caretText(barred[i].first), callsText(*barred[i].second),
-                      lastCallText(*barred[i].second)});
-    }
-    text += alignedTable(rows, {false, true, false});
+  section.right = {false, true, false, false, false};
+  if (report.numbers.folded()) {
+    section.notes.push_back("more than " + std::to_string(NUMBER_TABLE_MAX) +
+                            " numbers called: a count may be high by the figure after it");
   }
+  return section;
 }
 
-void recurringWarnings(std::string& text, const LogReport& report) {
-  text += "\nWarnings (runs that raised each)\n";
+ReportSection candidates(const LogReport& report) {
+  ReportSection section = titled("Candidates for the phone list (" +
+                                 std::to_string(CANDIDATE_CALLS_MIN) +
+                                 " calls or more, not listed, no account)");
+  const auto rows = phoneListCandidates(report);
+  if (rows.empty()) {
+    section.notes.push_back("none");
+    return section;
+  }
+  section.rows = {{"Number", "Calls", "Last call"}};
+  for (std::size_t i = 0; i < rows.size() && i < CANDIDATES_SHOWN; ++i) {
+    section.rows.push_back({rows[i].first, callsText(*rows[i].second),
+                            lastCallText(*rows[i].second)});
+  }
+  section.right = {false, true, false};
+  if (rows.size() > CANDIDATES_SHOWN) {
+    section.notes.push_back("and " + std::to_string(rows.size() - CANDIDATES_SHOWN) +
+                            " more");
+  }
+  return section;
+}
+
+ReportSection barred(const LogReport& report) {
+  ReportSection section = titled("Barred and private callers");
+  section.lead.push_back("Calls from twits: " + std::to_string(report.twitCalls) +
+                         "; private calls: " + std::to_string(report.privateCalls) +
+                         " (" + std::to_string(report.privateHungUp) + " hung up)");
+  const auto rows = barredCallers(report);
+  if (rows.empty()) return section;
+  section.rows = {{"Twit", "Calls", "Last call"}};
+  for (std::size_t i = 0; i < rows.size() && i < BARRED_SHOWN; ++i) {
+    section.rows.push_back({rows[i].first, callsText(*rows[i].second),
+                            lastCallText(*rows[i].second)});
+  }
+  section.right = {false, true, false};
+  return section;
+}
+
+ReportSection recurringWarnings(const LogReport& report) {
+  ReportSection section = titled("Warnings (runs that raised each)");
   std::vector<std::size_t> order;
   for (std::size_t w = 0; w < WARNING_COUNT; ++w) {
     if (report.warnings[w] > 0) order.push_back(w);
@@ -274,33 +289,35 @@ void recurringWarnings(std::string& text, const LogReport& report) {
     return report.warnings[a] > report.warnings[b];
   });
   if (order.empty()) {
-    text += "  none\n";
-    return;
+    section.notes.push_back("none");
+    return section;
   }
   const std::uint64_t runs = report.calls + report.verifications;
-  std::vector<Row> rows = {{"Runs", "Share", "Warning", "When it recurs, check"}};
+  section.rows = {{"Runs", "Share", "Warning", "When it recurs, check"}};
   for (std::size_t w : order) {
     const WarningInfo& info = warningInfo(static_cast<RunWarning>(w));
     std::string label(info.label);
     if (report.warnings[w] == runs && runs > 1) label += " [every run]";
-    rows.push_back({std::to_string(report.warnings[w]),
-                    share(report.warnings[w], runs), label, std::string(info.hint)});
+    section.rows.push_back({std::to_string(report.warnings[w]),
+                            share(report.warnings[w], runs), label,
+                            std::string(info.hint)});
   }
-  text += alignedTable(rows, {true, true, false, false});
+  section.right = {true, true, false, false};
+  return section;
 }
 
-void unreadable(std::string& text, const LogReport& report) {
-  text += "\nUnreadable lines: " + std::to_string(report.unreadableLines);
+ReportSection unreadable(const LogReport& report) {
+  std::string title = "Unreadable lines: " + std::to_string(report.unreadableLines);
   if (!report.unreadableShown.empty()) {
-    text += " (line";
-    text += report.unreadableShown.size() == 1 ? " " : "s ";
+    title += " (line";
+    title += report.unreadableShown.size() == 1 ? " " : "s ";
     for (std::size_t i = 0; i < report.unreadableShown.size(); ++i) {
-      text += (i ? ", " : "") + std::to_string(report.unreadableShown[i]);
+      title += (i ? ", " : "") + std::to_string(report.unreadableShown[i]);
     }
-    if (report.unreadableLines > report.unreadableShown.size()) text += ", ...";
-    text += ")";
+    if (report.unreadableLines > report.unreadableShown.size()) title += ", ...";
+    title += ")";
   }
-  text += '\n';
+  return titled(title, false);
 }
 
 }  // namespace
@@ -323,32 +340,56 @@ std::vector<std::pair<std::string, const NumberStats*>> barredCallers(
   return rows;
 }
 
-std::string textReport(const LogReport& report, const ReportHeading& heading) {
-  std::string text = "Activity log \"" + caretText(heading.logName) + "\": " +
-                     plural(report.lines, "line", "lines") + "\n";
+std::string verdictHeading(int verdict) {
+  return verdict == 0 ? "?" : std::to_string(verdict);
+}
+
+std::vector<std::string> reportHeadingLines(const LogReport& report,
+                                            const ReportHeading& heading) {
+  std::vector<std::string> lines = {"Activity log \"" + heading.logName + "\": " +
+                                    plural(report.lines, "line", "lines")};
   if (report.first && report.last) {
-    text += "Days " + dateText(*report.first) + " to " + dateText(*report.last) +
-            " (the log holds no years: they are reckoned back from " +
-            dateText(heading.today) + ")\n";
+    lines.push_back("Days " + dateText(*report.first) + " to " +
+                    dateText(*report.last) +
+                    " (the log holds no years: they are reckoned back from " +
+                    dateText(heading.today) + ")");
   }
   if (heading.filter.active()) {
-    text += "Runs taken from " +
-            (heading.filter.since ? dateText(*heading.filter.since)
-                                  : std::string("the start")) +
-            " to " +
-            (heading.filter.until ? dateText(*heading.filter.until)
-                                  : std::string("the end")) +
-            "; " + plural(report.skippedRuns, "run", "runs") +
-            " outside those days or without a time left out\n";
+    lines.push_back("Runs taken from " +
+                    (heading.filter.since ? dateText(*heading.filter.since)
+                                          : std::string("the start")) +
+                    " to " +
+                    (heading.filter.until ? dateText(*heading.filter.until)
+                                          : std::string("the end")) +
+                    "; " + plural(report.skippedRuns, "run", "runs") +
+                    " outside those days or without a time left out");
   }
-  text += '\n';
-  summary(text, report);
-  byVerdict(text, report);
-  perDay(text, report);
-  busiestHours(text, report);
-  callers(text, report);
-  recurringWarnings(text, report);
-  unreadable(text, report);
+  return lines;
+}
+
+std::vector<ReportSection> reportSections(const LogReport& report) {
+  return {summary(report),         byVerdict(report),     byReason(report),
+          perDay(report),          busiestHours(report),  frequentCallers(report),
+          candidates(report),      barred(report),        recurringWarnings(report),
+          unreadable(report)};
+}
+
+std::string textReport(const LogReport& report, const ReportHeading& heading) {
+  std::string text;
+  for (const std::string& line : reportHeadingLines(report, heading)) {
+    text += caretText(line) + '\n';
+  }
+  for (const ReportSection& section : reportSections(report)) {
+    text += '\n';
+    text += caretText(section.title) + '\n';
+    for (const std::string& line : section.lead) text += INDENT + caretText(line) + '\n';
+    std::vector<ReportRow> rows = section.rows;
+    for (ReportRow& row : rows) {
+      for (std::string& cell : row) cell = caretText(cell);
+    }
+    if (!rows.empty()) text += alignedTable(rows, section.right);
+    for (const std::string& line : section.notes) text += INDENT + caretText(line) + '\n';
+  }
   return text;
 }
 

@@ -27,8 +27,37 @@ struct ReportHeading {
   ReportFilter filter;
 };
 
+using ReportRow = std::vector<std::string>;
+
+// One part of the report, as both the text and the page show it. Cells
+// hold the log's text as it is; each renderer makes it safe.
+struct ReportSection {
+  std::string title;
+  std::vector<std::string> lead;  // lines before the table
+  bool headed = true;             // rows[0] holds the column headings
+  std::vector<ReportRow> rows;
+  std::vector<bool> right;        // columns that stand right-aligned
+  std::vector<std::string> notes;  // lines after the table
+};
+
+// The lines above the sections: the log, its days, the dates taken.
+std::vector<std::string> reportHeadingLines(const LogReport& report,
+                                            const ReportHeading& heading);
+// The sections, in order: summary, Verdicts, reasons, days, hours,
+// callers, candidates, barred and private callers, warnings, unreadable
+// lines.
+std::vector<ReportSection> reportSections(const LogReport& report);
+
+// "1" to "5" for a Verdict; "?" for a call without an outcome line.
+std::string verdictHeading(int verdict);
+
 // The text report.
 std::string textReport(const LogReport& report, const ReportHeading& heading);
+
+// The HTML page: the heading lines, a chart of calls per day stacked by
+// Verdict (inline SVG), then the sections as tables. It loads nothing from
+// anywhere and runs no script.
+std::string htmlReport(const LogReport& report, const ReportHeading& heading);
 
 // The numbers that called at least CANDIDATE_CALLS_MIN times and were seen
 // only as not in the phone list and without an account, most calls first.

@@ -13,7 +13,8 @@ namespace vantry {
 namespace {
 
 constexpr char REPORT_HELP[] =
-    "Usage: vcid report [LOG] [--since DATE] [--until DATE] [--csv] [-C FILE]\n"
+    "Usage: vcid report [LOG] [--since DATE] [--until DATE] [--csv]\n"
+    "                   [--html FILE] [-C FILE]\n"
     "\n"
     "Reads the activity log (by default the configured VANTRYCIDLOG) and\n"
     "reports who called and what happened to them: calls by Verdict and by\n"
@@ -29,6 +30,8 @@ constexpr char REPORT_HELP[] =
     "  --since DATE  only runs on or after DATE (YYYY-MM-DD)\n"
     "  --until DATE  only runs on or before DATE (YYYY-MM-DD)\n"
     "  --csv         one comma-separated row per run instead of the summary\n"
+    "  --html FILE   also write the report as one self-contained HTML page\n"
+    "                with a chart of calls per day stacked by Verdict\n"
     "  -C FILE       configuration file (default Vantry.CFG); with LOG given\n"
     "                and no -C, a missing Vantry.CFG is no error\n";
 
@@ -36,6 +39,7 @@ constexpr OptionSpec REPORT_OPTIONS[] = {
     {"--since", true},
     {"--until", true},
     {"--csv", false},
+    {"--html", true},
 };
 
 // Reads a date option into `filter`; "" or a reason.
@@ -126,6 +130,16 @@ int reportCommand(const std::vector<std::string>& args, std::ostream& out,
     err << "vcid report: cannot read activity log \""
         << caretText(heading.logName) << "\"\n";
     return VCID_FAILED;
+  }
+  if (line.has("--html")) {
+    const std::string page = line.value("--html");
+    std::ofstream html(page, std::ios::binary | std::ios::trunc);
+    html << htmlReport(report, heading);
+    html.close();
+    if (!html) {
+      err << "vcid report: cannot write HTML page \"" << caretText(page) << "\"\n";
+      return VCID_FAILED;
+    }
   }
   if (!csv) out << textReport(report, heading);
   return VCID_OK;

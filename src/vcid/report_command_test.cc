@@ -173,10 +173,43 @@ TEST_F(ReportCommandTest, RefusesWhatItCannotReadWithOneLine) {
   }
 }
 
+TEST_F(ReportCommandTest, WritesOneSelfContainedPage) {
+  writeLog("  02 Apr 22:00:00 VCID Scanned phone number is 555-1234 [5551234]\r\n"
+           "+ 02 Apr 22:00:00 VCID <script>alert(1)</script>\x1b[2J - "
+           "AUTO-LOGIN/AUTO-PASSWORD\r\n\r\n");
+  const std::string page = dir_.file("report.html");
+  const Result r = report({dir_.file("vantry.log"), "--html", page});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lineStarting(r.out, "Calls:"), "Calls:                     4");
+  const std::string html = dir_.read("report.html");
+  ASSERT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  // Nothing fetched, nothing run, nothing from the log taken as markup.
+  for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "\x1b"}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;^[[2J"), std::string::npos);
+  // The bars of the chart hold every call.
+  long calls = 0;
+  const std::string bar = "<rect class=\"bar\" data-verdict=\"";
+  for (std::size_t at = html.find(bar); at != std::string::npos;
+       at = html.find(bar, at + 1)) {
+    const std::size_t n = html.find("data-calls=\"", at) + 12;
+    calls += std::stol(html.substr(n, html.find('"', n) - n));
+  }
+  EXPECT_EQ(calls, 4);
+  EXPECT_NE(html.find("<svg id=\"calls-per-day\""), std::string::npos);
+
+  const Result unwritable = report({dir_.file("vantry.log"), "--html", dir_.path()});
+  EXPECT_EQ(unwritable.code, 1);
+  EXPECT_EQ(unwritable.err,
+            "vcid report: cannot write HTML page \"" + dir_.path() + "\"\n");
+}
+
 TEST_F(ReportCommandTest, HelpNamesEveryOption) {
   const Result r = report({"--help"});
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--since DATE", "--until DATE", "--csv", "-C FILE"}) {
+  for (const char* option :
+       {"--since DATE", "--until DATE", "--csv", "--html FILE", "-C FILE"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
