@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ namespace vantry {
 
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
 
-// How many records one read of the file fetches.
+// How many records one read of the file fetches at most. The first read
+// fetches no more than the file holds, so a small file costs a small buffer.
 inline constexpr std::size_t USER_RECORDS_PER_READ = 1024;
 
 class UserFile {
@@ -125,7 +127,10 @@ class UserFile {
   std::int32_t lastCallAge_ = 0;
   std::string countryCode_;
   std::string areaCode_;
-  std::vector<unsigned char> block_;  // records read ahead in one piece
+  // Records read ahead in one piece; left uninitialised, as every byte
+  // examined has been read into it first.
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t blockSize_ = 0;
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
   bool keepMatches_ = false;
