@@ -21,9 +21,11 @@ namespace vantry {
 
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
 
-// How many records one read of the file fetches at most. The first read
-// fetches no more than the file holds, so a small file costs a small buffer.
-inline constexpr std::size_t USER_RECORDS_PER_READ = 1024;
+// How many records one read of the file fetches at most: about 120 KB, a
+// block that stays in the processor's cache and costs few pages to map, in
+// reads as large as those of `cat`. The first read fetches no more than the
+// file holds, so a small file costs a small buffer.
+inline constexpr std::size_t USER_RECORDS_PER_READ = 256;
 
 class UserFile {
  public:
