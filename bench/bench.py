@@ -2,11 +2,13 @@
 """Whole-process benchmark of vantryp, driven by bench/run.
 
 Writes the fixtures of a large board and of a typical one into a scratch
-directory, times vantryp against reference processes (median wall time of
-many interleaved runs, after a warm-up that fills the page cache), counts
-instructions per user-file record with callgrind, and prints the ratios next
-to their goals. Exits 1 when a goal is missed, 2 when a run does not do
-what the figures assume (the caller must be matched in the user file).
+directory, times vantryp against reference processes in repeated rounds of
+interleaved runs (after a warm-up that fills the page cache), and prints for
+each figure the median of the rounds' median ratios with their spread,
+next to its goal. It also counts the system calls of a typical call with
+strace and the instructions per user-file record with callgrind. Exits 1
+when a goal is missed, 2 when a run does not do what the figures assume
+(the caller must be matched in the user file).
 """
 
 import os
@@ -31,8 +33,9 @@ TYPICAL_USERS = 1_000
 TYPICAL_PHONE_LIST = 100
 CALLGRIND_USERS = 20_000      # D compares N with 2N records
 
-GOAL_A = 1.5
+GOAL_A = 1.2
 GOAL_B = 1.1
+GOAL_C = 1.5
 
 
 # ---------------------------------------------------------------- fixtures
@@ -257,6 +260,71 @@ def median_times(commands, runs, warmup=5):
             {name: statistics.median(values) for name, values in cpu.items()})
 
 
+class Figure:
+    """One ratio measured in rounds: each round times the two commands in
+    interleaved runs and takes their medians; the figure is the median of
+    the rounds' ratios, and the spread their lowest and highest."""
+
+    def __init__(self, name, title, goal, subject, reference, runs):
+        self.name = name
+        self.title = title
+        self.goal = goal
+        self.commands = {"subject": subject, "reference": reference}
+        self.runs = runs
+        self.wall = {"subject": [], "reference": []}
+        self.cpu = {"subject": [], "reference": []}
+
+    def round(self, warmup):
+        wall, cpu = median_times(self.commands, self.runs, warmup)
+        for side in self.commands:
+            self.wall[side].append(wall[side])
+            self.cpu[side].append(cpu[side])
+
+    @staticmethod
+    def _ratios(times):
+        return [s / r if r > 0 else float("nan")
+                for s, r in zip(times["subject"], times["reference"])]
+
+    def ratio(self):
+        return statistics.median(self._ratios(self.wall))
+
+    def spread(self):
+        ratios = self._ratios(self.wall)
+        return min(ratios), max(ratios)
+
+    def cpu_ratio(self):
+        return statistics.median(self._ratios(self.cpu))
+
+    def medians(self):
+        return (statistics.median(self.wall["subject"]),
+                statistics.median(self.wall["reference"]))
+
+    def missed(self):
+        return self.goal is not None and self.ratio() > self.goal
+
+
+def system_calls(vantryp, config, scratch):
+    """The system calls of one run, as strace counts them: the total and
+    the most frequent, or None without strace."""
+    if not have("strace"):
+        return None
+    out_file = os.path.join(scratch, "strace.out")
+    subprocess.run(["strace", "-f", "-c", "-o", out_file, vantryp, "-C" + config],
+                   cwd=scratch, capture_output=True)
+    counts = {}
+    with open(out_file) as data:
+        for line in data:
+            fields = line.split()
+            # "% time seconds usecs/call calls [errors] syscall"
+            if len(fields) < 5 or not fields[0][0].isdigit():
+                continue
+            name = fields[-1]
+            if name == "total":
+                continue
+            counts[name] = int(fields[3])
+    return counts
+
+
 def check_run(vantryp, config, scratch):
     """One run with its output kept: the caller must be identified from the
     user file (exit code 1, one match line)."""
@@ -301,7 +369,8 @@ def main():
         sys.stderr.write("usage: bench.py VANTRYP\n")
         return 2
     vantryp = os.path.abspath(sys.argv[1])
-    runs = int(os.environ.get("BENCH_RUNS", "40"))
+    runs = int(os.environ.get("BENCH_RUNS", "20"))
+    rounds = int(os.environ.get("BENCH_ROUNDS", "5"))
     scratch = tempfile.mkdtemp(prefix="vantry-bench-")
     os.chdir(scratch)
     try:
@@ -316,14 +385,20 @@ def main():
         true = which("true")
         v = lambda tag: [vantryp, "-C" + f["cfg_" + tag]]
 
-        a, a_cpu = median_times({"vantryp": v("big"), "cat": [cat, f["users_big"]]}, runs)
-        b, b_cpu = median_times({"big": v("log_big"), "small": v("typical")}, runs * 3)
-        c, c_cpu = median_times({"vantryp": v("typical"), "true": [true]}, runs * 3)
-        ratio_a = a["vantryp"] / a["cat"]
-        ratio_b = b["big"] / b["small"]
-        ratio_c = c["vantryp"] / c["true"]
-        cpu_ratio = lambda t, x, y: t[x] / t[y] if t[y] > 0 else float("nan")
+        figures = [
+            Figure("A", "vantryp, %d users / cat of user file" % BIG_USERS, GOAL_A,
+                   v("big"), [cat, f["users_big"]], runs),
+            Figure("B", "vantryp, 1 GiB log / 1 KiB log", GOAL_B,
+                   v("log_big"), v("typical"), runs * 3),
+            Figure("C", "vantryp, typical call / /bin/true", GOAL_C,
+                   v("typical"), [true], runs * 3),
+        ]
+        load_before = os.getloadavg()[0]
+        for number in range(rounds):
+            for figure in figures:
+                figure.round(warmup=5 if number == 0 else 1)
 
+        calls = system_calls(vantryp, f["cfg_typical"], scratch)
         if have("valgrind"):
             low = callgrind_instructions(vantryp, f["cfg_n"], scratch)
             high = callgrind_instructions(vantryp, f["cfg_2n"], scratch)
@@ -333,26 +408,33 @@ def main():
 
         ms = lambda s: "%.2f ms" % (s * 1000)
         print()
-        print("  figure                                        ratio  goal     wall medians          cpu ratio")
-        print("  A  vantryp, %d users / cat of user file    %5.2f  <= %.1f  %9s / %-9s  %5.2f"
-              % (BIG_USERS, ratio_a, GOAL_A, ms(a["vantryp"]), ms(a["cat"]),
-                 cpu_ratio(a_cpu, "vantryp", "cat")))
-        print("  B  vantryp, 1 GiB log / 1 KiB log             %5.2f  <= %.1f  %9s / %-9s  %5.2f"
-              % (ratio_b, GOAL_B, ms(b["big"]), ms(b["small"]),
-                 cpu_ratio(b_cpu, "big", "small")))
-        print("  C  vantryp, typical call / /bin/true          %5.2f  report  %9s / %-9s  %5.2f"
-              % (ratio_c, ms(c["vantryp"]), ms(c["true"]), cpu_ratio(c_cpu, "vantryp", "true")))
-        print("  D  instructions per user-file record          %5s  report  (callgrind: %d and %d records)"
-              % (figure_d, CALLGRIND_USERS, 2 * CALLGRIND_USERS))
-        print("  (ratios of median wall time over %d runs of A, %d of B and C; load average %.1f)"
-              % (runs, runs * 3, os.getloadavg()[0]))
+        print("  figure                                       ratio  spread        goal     "
+              "wall medians           cpu ratio")
+        for figure in figures:
+            low, high = figure.spread()
+            subject, reference = figure.medians()
+            print("  %s  %-40s %5.2f  %4.2f - %4.2f   <= %.1f  %9s / %-9s  %5.2f"
+                  % (figure.name, figure.title, figure.ratio(), low, high, figure.goal,
+                     ms(subject), ms(reference), figure.cpu_ratio()))
+        print("  D  instructions per user-file record         %5s  report  "
+              "(callgrind: %d and %d records)" % (figure_d, CALLGRIND_USERS,
+                                                   2 * CALLGRIND_USERS))
+        if calls is None:
+            print("  system calls of a typical call: n/a (strace not installed)")
+        else:
+            top = sorted(calls.items(), key=lambda item: (-item[1], item[0]))[:6]
+            print("  system calls of a typical call: %d (%s)"
+                  % (sum(calls.values()),
+                     ", ".join("%d %s" % (n, name) for name, n in top)))
+        print("  (median of %d rounds' median ratios; %d interleaved runs of A and %d of B "
+              "and C a round; load average %.1f before, %.1f after)"
+              % (rounds, runs, runs * 3, load_before, os.getloadavg()[0]))
         print()
-        missed = [name for name, ratio, goal in (("A", ratio_a, GOAL_A), ("B", ratio_b, GOAL_B))
-                  if ratio > goal]
+        missed = [figure.name for figure in figures if figure.missed()]
         if missed:
             print("goal missed: " + ", ".join(missed))
             return 1
-        print("goals A and B met")
+        print("goals A, B and C met")
         return 0
     finally:
         if os.environ.get("BENCH_KEEP"):

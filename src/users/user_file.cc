@@ -68,14 +68,29 @@ bool UserFile::nextRecord() {
     // The block is used up; a remainder shorter than a record can only be
     // the short last piece of the file, which is never examined.
     if (stream_.fail()) return false;
-    if (block_.empty()) block_.resize(layout_.recordSize * USER_RECORDS_PER_READ);
-    stream_.read(reinterpret_cast<char*>(block_.data()),
-                 static_cast<std::streamsize>(block_.size()));
+    std::size_t wanted = layout_.recordSize * USER_RECORDS_PER_READ;
+    if (!block_) {
+      // The first read fetches what the file holds, when the file can tell
+      // (a regular file can; a device or a pipe may not), rounded up to a
+      // whole record so that the end of the file shows in the same read.
+      const std::streamsize left = stream_.rdbuf()->in_avail();
+      if (left > 0) {
+        const std::size_t records =
+            static_cast<std::size_t>(left) / layout_.recordSize + 1;
+        wanted = std::min(wanted, records * layout_.recordSize);
+      }
+    }
+    if (wanted > blockSize_) {
+      block_.reset(new unsigned char[wanted]);
+      blockSize_ = wanted;
+    }
+    stream_.read(reinterpret_cast<char*>(block_.get()),
+                 static_cast<std::streamsize>(blockSize_));
     blockFill_ = static_cast<std::size_t>(stream_.gcount());
     blockUsed_ = 0;
     if (blockFill_ < layout_.recordSize) return false;
   }
-  current_ = block_.data() + blockUsed_;
+  current_ = block_.get() + blockUsed_;
   blockUsed_ += layout_.recordSize;
   return true;
 }

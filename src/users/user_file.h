@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,11 @@ namespace vantry {
 
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
 
-// How many records one read of the file fetches.
-inline constexpr std::size_t USER_RECORDS_PER_READ = 1024;
+// How many records one read of the file fetches at most: about 120 KB, a
+// block that stays in the processor's cache and costs few pages to map, in
+// reads as large as those of `cat`. The first read fetches no more than the
+// file holds, so a small file costs a small buffer.
+inline constexpr std::size_t USER_RECORDS_PER_READ = 256;
 
 class UserFile {
  public:
@@ -125,7 +129,10 @@ class UserFile {
   std::int32_t lastCallAge_ = 0;
   std::string countryCode_;
   std::string areaCode_;
-  std::vector<unsigned char> block_;  // records read ahead in one piece
+  // Records read ahead in one piece; left uninitialised, as every byte
+  // examined has been read into it first.
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t blockSize_ = 0;
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
   bool keepMatches_ = false;
