@@ -38,6 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     callerId.matchedNumber.assign(callerId.callerNumber.raw, "1", "416");
     VANTRY_FUZZ_CHECK(callerId.callerNumber.raw.size() <= PHONE_TEXT_MAX);
     VANTRY_FUZZ_CHECK(callerId.matchedNumber.raw == callerId.callerNumber.raw);
+
+    // From a number line, a value beginning with 03 is decoded only as a
+    // well-formed parameter, whose characters are all digits; otherwise it
+    // stands whole (or is all zeros: no number).
+    callerId.kind = KindNoNumber;
+    result = callerId.classify(text, NumberSource::NumberLine);
+    if (text.rfind("03", 0) == 0) {
+      VANTRY_FUZZ_CHECK(result == text || result == "Out-Of-Area" ||
+                        (!result.empty() && digitsOnly(result) == result));
+    }
+    // A literal number is never all zeros.
+    if (callerId.kind == KindLiteral && !digitsOnly(result).empty()) {
+      VANTRY_FUZZ_CHECK(digitsOnly(result).find_first_not_of('0') != std::string::npos);
+    }
   }
 
   hexValue(value);
