@@ -6,6 +6,9 @@
 // then the user file's bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "capture/caller_id.h"
@@ -53,19 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace vantry;
   static const fuzz::MemFile users("user-file");
-  static const fuzz::MemFile batch("batch-file");
-  static const fuzz::MemFile dataFile("cid-data");
+  // The outputs are put in place by renaming a new file over the name, so
+  // they need a real directory.
+  static const std::string batchPath = fuzz::scratchDirectory() + "/LoadBBS.CMD";
+  static const std::string dataPath = fuzz::scratchDirectory() + "/CID.DAT";
 
   auto parts = fuzz::splitParts(data, size, 3);
   Settings settings;
   fuzz::applySettingsPart(settings, parts[0]);
   fuzz::setFile(settings, "USER_BBS", users.path());
-  fuzz::setFile(settings, "BATCH", batch.path());
-  fuzz::setFile(settings, "OUTPUT", dataFile.path());
+  fuzz::setFile(settings, "BATCH", batchPath);
+  fuzz::setFile(settings, "OUTPUT", dataPath);
   settings.applyConfigLine("LOAD_BBS MAX.EXE -b38400");
+  // The checks below read the command processor's form of the batch file.
+  settings.applyConfigLine("BATCH_SHELL CMD");
   users.fill(parts[2]);
-  batch.fill({});
-  dataFile.fill({});
+  std::remove(batchPath.c_str());
+  std::remove(dataPath.c_str());
   const std::string& cc = settings.countryCode();
   const std::string& ac = settings.areaCode();
 
@@ -98,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (verdict < NoAutoLogin && !settings.autoLogin()) verdict = NoAutoLogin;
   outputPhase(settings, run.log, debugEcho, userFile, callerId, verdict);
   VANTRY_FUZZ_CHECK(verdict >= AutoLoginAutoPassword && verdict <= HangUp);
-  checkBatchFile(batch.content(), verdict);
+  std::ifstream written(batchPath, std::ios::binary);
+  VANTRY_FUZZ_CHECK(written.is_open());
+  const std::string text((std::istreambuf_iterator<char>(written)),
+                         std::istreambuf_iterator<char>());
+  checkBatchFile(text, verdict);
   return 0;
 }
