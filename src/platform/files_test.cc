@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,10 @@ struct InputCase {
   std::int64_t size;  // the regular size reported; -1 for a device
   const char* text;   // what reading it gives
 };
+
+// Named for the test's report: printing the case's raw bytes would read its
+// padding, which memory checkers rightly flag.
+void PrintTo(const InputCase& c, std::ostream* out) { *out << kindName(c.kind); }
 
 class InputKindTest : public ::testing::TestWithParam<InputCase> {};
 
@@ -261,6 +266,8 @@ struct OwnedFileCase {
   bool flagMade;       // createEmptyFile
 };
 
+void PrintTo(const OwnedFileCase& c, std::ostream* out) { *out << kindName(c.kind); }
+
 class OwnedFileTest : public ::testing::TestWithParam<OwnedFileCase> {};
 
 TEST_P(OwnedFileTest, NeverWritesThroughALinkOrIntoASharedFile) {
@@ -356,6 +363,8 @@ struct ReplaceCase {
   Kind kind;
   bool replaced;
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << kindName(c.kind); }
 
 class ReplacementKindTest : public ::testing::TestWithParam<ReplaceCase> {};
 
