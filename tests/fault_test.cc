@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/test_board.h"
+#include "support/user_record.h"
 
 namespace vantry::testing {
 namespace {
@@ -732,6 +733,78 @@ TEST_F(FaultTest, MailerLogGrowingFasterThanReadStillEnds) {
   EXPECT_EQ(result.code, 4) << "the block lies before the noise";
   EXPECT_THAT(result.err, HasSubstr(" *ERROR: No CID data found within "));
 }
+
+// ---------------------------------------------------------------------------
+// Modes that do not depend on the umask: under umask 000 no file a run
+// creates is writable by others, and the batch file, which may hold a
+// password, is its owner's alone.
+
+TEST_F(FaultTest, ModesUnderAnOpenUmask) {
+  ChildOptions openUmask;
+  openUmask.umask = 0;
+  board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+
+  ProcessResult normal = board.run(kProgram, {}, openUmask);
+  ASSERT_EQ(normal.code, 1) << normal.err;
+  ProcessResult verification = board.run(kProgram, {"-V"}, openUmask);
+  ASSERT_EQ(verification.code, 1) << verification.err;
+
+  struct Expected {
+    const char* file;
+    mode_t mode;
+  };
+  for (const Expected& e : {Expected{"LoadBBS.CMD", 0600}, Expected{"CID.DAT", 0644},
+                            Expected{"vantry.log", 0644}, Expected{"cidok.flg", 0644}}) {
+    SCOPED_TRACE(e.file);
+    struct stat info {};
+    ASSERT_EQ(::lstat(board.path(e.file).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, e.mode);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Text that talks to the terminal: a user name and city holding escape
+// sequences and CR LF, shown on the console and written to the log with
+// every control character spelt out, so neither the sysop's terminal nor
+// the log takes them as commands or as a line of their own.
+
+class ControlTextTest : public FaultTest,
+                        public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ControlTextTest, ShownInCaretNotation) {
+  const std::string forged = "+ 01 Jan 00:00:00 VCID x";
+  const std::string name = "Evil\x1B[2J\r\n" + forged;
+  board.dir().write("user.bbs",
+                    userFileBytes({{.name = name,
+                                    .city = "\x1B]0;owned\x07Town\x82",
+                                    .phone = "416-555-1234",
+                                    .password = "pw",
+                                    .lastCallDate = dosDate(2026, 3, 20),
+                                    .privilege = 20}}));
+  std::vector<std::string> args;
+  if (GetParam()) args.push_back("-D");
+
+  const ProcessResult result = board.run(kProgram, args);
+
+  const std::string shownName = "Evil^[[2J^M^J" + forged;
+  EXPECT_THAT(result.out, HasSubstr(" +" + shownName + " - "));
+  if (!GetParam()) {
+    EXPECT_THAT(result.out, HasSubstr(" :Match with " + shownName +
+                                      " #1 (^[]0;owned^GTown\x82)\n"));
+  }
+  const std::string logText = log();
+  EXPECT_THAT(logText, HasSubstr("VCID " + shownName + " - "));
+  for (const std::string* text : {&result.out, &result.err, &logText}) {
+    EXPECT_EQ(text->find('\x1B'), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\n" + forged), std::string::npos) << "a forged line";
+    EXPECT_EQ(text->find("\r\n" + forged), std::string::npos) << "a forged line";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDebug, ControlTextTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Debug" : "Plain");
+                         });
 
 // ---------------------------------------------------------------------------
 // Empty files of every kind.

@@ -3,6 +3,12 @@
 // that vantryp then gives for a fresh call that `vcid ring` logged.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -273,6 +279,103 @@ TEST_F(VcidBoardTest, CommandsRunAsTheSysopTypesThem) {
   const ProcessResult unknown = vcid({"frobnicate"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_EQ(unknown.err, "vcid: unknown command \"frobnicate\" (try vcid --help)\n");
+}
+
+// `vcid users` streams the rows: its memory does not grow with the file,
+// and a name that is no regular file (an endless device, a FIFO) ends it at
+// once with one line and exit code 1.
+TEST_F(VcidBoardTest, UsersInBoundedMemoryAndOnlyFromARegularFile) {
+  config("");
+  ASSERT_EQ(::mkfifo(dir_.file("users.pipe").c_str(), 0600), 0);
+  for (const std::string& name : {std::string("/dev/zero"), std::string("users.pipe")}) {
+    SCOPED_TRACE(name);
+    testing::ChildOptions watchdog;
+    watchdog.timeLimitMs = 20000;
+    const ProcessResult result =
+        runProcess(VCID_PATH, {"users", name, "-C", "case.cfg"}, dir_.path(), watchdog);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "vcid users: cannot read user file \"" + name + "\"\n");
+  }
+
+  const ProcessResult small = vcid({"users", "-C", "case.cfg"});
+  ASSERT_EQ(small.code, 0) << small.err;
+  struct rusage before {};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  // 200000 records (92 MB): rows held in memory would take far more than
+  // the limit below.
+  const std::string one = dir_.read("User.Bbs").substr(0, 460);
+  std::string block;
+  for (int i = 0; i < 1000; ++i) block += one;
+  {
+    const int fd = ::open(dir_.file("Big.Bbs").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    }
+    ::close(fd);
+  }
+  const ProcessResult big = vcid({"users", "Big.Bbs", "-C", "case.cfg"});
+  ASSERT_EQ(big.code, 0) << big.err;
+  EXPECT_NE(big.out.find(": 200000 records;"), std::string::npos);
+  struct rusage after {};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 * 1024) << "kilobytes more";
+}
+
+// A user file holds passwords: mkusers creates it 0600 whatever the umask,
+// and one killed while writing leaves no file under the name, so the retry
+// simply works.
+TEST_F(VcidBoardTest, MkusersKilledMidWriteLeavesNothingToTrip) {
+  testing::ChildOptions killed;
+  killed.fileSizeLimit = 1000;  // two records fit, the third does not
+  killed.fileSizeLimitKills = true;
+  const ProcessResult cut =
+      runProcess(VCID_PATH, {"mkusers", "users.csv", "New.Bbs"}, dir_.path(), killed);
+  EXPECT_EQ(cut.signal, SIGXFSZ);
+  EXPECT_FALSE(dir_.exists("New.Bbs"));
+
+  testing::ChildOptions openUmask;
+  openUmask.umask = 0;
+  const ProcessResult retry =
+      runProcess(VCID_PATH, {"mkusers", "users.csv", "New.Bbs"}, dir_.path(), openUmask);
+  EXPECT_EQ(retry.code, 0) << retry.err;
+  EXPECT_EQ(dir_.read("New.Bbs"), dir_.read("User.Bbs"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(dir_.file("New.Bbs").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Settings that act otherwise than they read: vcid config shows the value
+// that acts and why, and marks a FIFO at a name; a phone list line too long
+// to read, which ends the list, is reported with its number by config and
+// by explain.
+TEST_F(VcidBoardTest, ConfigShowsWhatActs) {
+  dir_.write("PhoneList.txt", "+ 416-555-1234\r\n; " + std::string(600, 'x') +
+                                  "\r\n- 555-6666 ; pranks\r\n");
+  ASSERT_EQ(::mkfifo(dir_.file("bbsnum.pipe").c_str(), 0600), 0);
+  config("READFROM 65536\r\nMAX_BACK 65548\r\nBBSNUMBER bbsnum.pipe\r\n");
+
+  const ProcessResult shown = vcid({"config", "-C", "case.cfg"});
+  EXPECT_EQ(shown.code, 1) << shown.out;
+  EXPECT_EQ(lineAfter(shown.out, "READFROM ").find_first_not_of(' '),
+            lineAfter(shown.out, "READFROM ").find("0 ")) << shown.out;
+  EXPECT_EQ(lineAfter(shown.out, "MAX_BACK ").find_first_not_of(' '),
+            lineAfter(shown.out, "MAX_BACK ").find("12 ")) << shown.out;
+  EXPECT_NE(shown.out.find("READFROM 65536 acts as 0: only the low 16 bits"),
+            std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("MAX_BACK 65548 acts as 12: only the low 16 bits"),
+            std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("line 2 is longer than 510 characters and ends the list"),
+            std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("! BBSNUMBER"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("is a FIFO"), std::string::npos) << shown.out;
+
+  const ProcessResult barred = vcid({"explain", "555-6666", "-C", "case.cfg"});
+  EXPECT_EQ(barred.code, 0) << barred.err;
+  EXPECT_NE(barred.out.find("line 2 is longer than 510 characters and ends the list"),
+            std::string::npos) << barred.out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/text_file.h"
+#include "text/caret_text.h"
 #include "text/text.h"
 
 namespace vantry {
@@ -346,7 +347,8 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
   } else {
     return;
   }
-  if (debug) out << print.str() << '\n' << std::flush;
+  // The fields come from the phone line: control characters are spelt out.
+  if (debug) out << caretControls(print.str()) << '\n' << std::flush;
 }
 
 void CallerId::takeNumber(std::string_view value, NumberSource source,

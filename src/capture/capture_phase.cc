@@ -3,6 +3,8 @@
 #include <sstream>
 #include <string>
 
+#include "text/caret_text.h"
+
 namespace vantry {
 
 namespace {
@@ -129,7 +131,9 @@ bool capturePhase(const Settings& settings, ActivityLog& log,
   log.write(" Scanned phone number is " + shown + " [" +
                 callerId.callerNumber.local + "]",
             debugEcho);
-  if (!debug) out << '\n' << "  Scanned phone number is " << shown << '\n';
+  if (!debug) {
+    out << '\n' << "  Scanned phone number is " << caretControls(shown) << '\n';
+  }
 
   checkBlock(settings, log, debugEcho, callerId, verdict);
   return true;

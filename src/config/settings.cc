@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "text/caret_text.h"
 #include "text/text.h"
 
 namespace vantry {
@@ -190,7 +191,7 @@ int Settings::readConfigFile(std::ostream& out) {
     if (applyConfigLine(line) == 0) {
       out << alertPrefix_ + "  *WARNING: Unknown token in config file (line " +
                  std::to_string(scanCounter_) + "): \"" +
-                 unknownKeys_.back().key + "\"\n";
+                 caretControls(unknownKeys_.back().key) + "\"\n";
     }
   }
   return 1;

@@ -11,6 +11,7 @@
 #include "driver/verification.h"
 #include "log/activity_log.h"
 #include "output/output_phase.h"
+#include "text/caret_text.h"
 #include "users/user_file.h"
 
 namespace vantry {
@@ -76,7 +77,7 @@ int runSequence(int argc, const char* const* argv, Console& console,
   if (!settings.logFile().empty() && !log.isOpen()) {
     console.err << console.alertPrefix +
                        " *WARNING: Could not access VANTRYP logfile " +
-                       settings.logFile() + "\n";
+                       caretControls(settings.logFile()) + "\n";
   }
   log.write(BEGIN_LINE, EchoNone);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "text/caret_text.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 
@@ -43,7 +44,16 @@ ActivityLog::~ActivityLog() {
 
 bool ActivityLog::isOpen() const { return fd_ >= 0 && !failed_; }
 
-void ActivityLog::write(std::string_view text, EchoMode echo) {
+void ActivityLog::write(std::string_view message, EchoMode echo) {
+  // Names, cities and numbers in a message come from files and the phone
+  // line: a control character among them is spelt out, so it can neither
+  // drive the sysop's terminal nor forge a line of the log.
+  std::string shown;
+  std::string_view text = message;
+  if (hasControls(message)) {
+    shown = caretControls(message);
+    text = shown;
+  }
   if (echo > 0) {
     console_.out << ' ' << text << '\n' << std::flush;
   } else if (echo < 0) {

@@ -38,7 +38,8 @@ class ActivityLog {
   [[nodiscard]] bool isOpen() const;
 
   // Echoes `text` as `echo` says, then writes its file line when its level
-  // character passes the log level. A write failure leaves the file failed.
+  // character passes the log level; control characters in `text` are shown
+  // in caret notation in both. A write failure leaves the file failed.
   void write(std::string_view text, EchoMode echo);
 
   Console& console() { return console_; }

@@ -60,6 +60,18 @@ bool entryNames(std::string_view line, std::string_view local,
 
 }  // namespace
 
+std::int32_t phoneListStopLine(const std::string& fileName) {
+  InputFile list(fileName);
+  std::string line;
+  std::int32_t number = 0;
+  for (LineRead read; list.isOpen() &&
+                      (read = readLine(list, line, PHONE_LIST_LINE_MAX)) != LineRead::End;) {
+    ++number;
+    if (read == LineRead::TooLong) return number;
+  }
+  return 0;
+}
+
 bool CallerId::matchPhoneList(const std::string& fileName,
                               std::string_view countryCode,
                               std::string_view areaCode, std::ostream& out) {

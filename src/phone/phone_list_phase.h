@@ -24,6 +24,11 @@ inline constexpr std::size_t PHONE_LIST_LINE_MAX = 510;
 inline constexpr std::int16_t PHONE_LIST_WORD_LIMIT = 30;
 inline constexpr std::int16_t PHONE_LIST_REST_LIMIT = 512;
 
+// The number of the first phone list line that is too long, which ends the
+// list there (entries from it on never count); 0 when every line is read or
+// the list cannot be opened.
+std::int32_t phoneListStopLine(const std::string& fileName);
+
 // Returns true when the user-file phase is to follow.
 [[nodiscard]] bool phoneListPhase(const Settings& settings, ActivityLog& log,
                     EchoMode debugEcho, CallerId& callerId,

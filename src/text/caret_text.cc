@@ -32,4 +32,29 @@ std::string caretText(std::string_view text) {
   return shown;
 }
 
+bool hasControls(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < FIRST_PRINTABLE || byte == DELETE_CHAR) return true;
+  }
+  return false;
+}
+
+std::string caretControls(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < FIRST_PRINTABLE) {
+      shown += '^';
+      shown += static_cast<char>(byte + CARET_OFFSET);
+    } else if (byte == DELETE_CHAR) {
+      shown += "^?";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace vantry

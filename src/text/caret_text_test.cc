@@ -39,5 +39,32 @@ TEST(CaretText, LeavesNoControlByteBehind) {
   }
 }
 
+// Names and cities from the user file are code page 437: the upper half
+// holds their accented letters (0x82 is e-acute), so only the 7-bit
+// control bytes change.
+TEST(CaretControls, SpellsOutSevenBitControlsOnly) {
+  struct Case {
+    std::string in;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"John Smith", "John Smith"},
+      {"", ""},
+      {"A\x1B[2J", "A^[[2J"},
+      {"Bob\r\n+ 02 Apr 12:00:00 VCID forged", "Bob^M^J+ 02 Apr 12:00:00 VCID forged"},
+      {std::string("a\0b", 3), "a^@b"},
+      {"\x1F\x7F\t", "^_^?^I"},
+      {"Ren\x82 \x9B\x80\xFF", "Ren\x82 \x9B\x80\xFF"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(caretControls(c.in), c.shown) << c.shown;
+    EXPECT_EQ(hasControls(c.in), c.in != c.shown) << c.shown;
+  }
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  EXPECT_FALSE(hasControls(caretControls(all)));
+  EXPECT_EQ(caretControls(all).size(), 256u + 33u);
+}
+
 }  // namespace
 }  // namespace vantry

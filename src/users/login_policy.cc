@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "text/caret_text.h"
 
 namespace vantry {
 namespace {
@@ -87,9 +88,11 @@ void userFilePhase(Settings& settings, ActivityLog& log, EchoMode debugEcho,
     log.write(callerSummaryLine(userFile.recordCounter(), name, callerId),
               debugEcho);
     if (debugEcho == EchoNone) {
-      log.console().out << " :Match with " + name + " #" +
+      log.console().out << caretControls(
+                               " :Match with " + name + " #" +
                                std::to_string(userFile.recordCounter()) +
-                               " (" + userFile.currentCity() + ")\n";
+                               " (" + userFile.currentCity() + ")") +
+                               "\n";
     }
   }
 

@@ -1,13 +1,15 @@
 #include "vcid/config_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "config/config_keys.h"
+#include "phone/phone_list_phase.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "users/user_file.h"
 #include "users/user_record.h"
@@ -37,8 +39,20 @@ std::string number(double value) {
   return text.str();
 }
 
-// The effective value of a key, shown by its kind.
+// READFROM and MAX_BACK act with the low 16 bits of their value, taken as
+// a signed number, as the scanner takes them.
+std::int16_t actingCount(std::int32_t value) {
+  return static_cast<std::int16_t>(value);
+}
+
+// The effective value of a key, shown by its kind; READFROM and MAX_BACK
+// as they act (a negative READFROM widens to a count beyond any log).
 std::string valueOf(const Settings& settings, const ConfigKeyInfo& row) {
+  if (row.key == ReadFrom) {
+    const std::int16_t acting = actingCount(settings.readFrom());
+    return acting < 0 ? std::string("whole log") : std::to_string(acting);
+  }
+  if (row.key == MaxBack) return std::to_string(actingCount(settings.maxBack()));
   switch (row.kind) {
     case KeyKind::FileName:
     case KeyKind::Text:
@@ -78,8 +92,59 @@ std::string userFileSize(const std::string& name) {
   return text;
 }
 
+// What stands at the name itself, without following a symbolic link: a run
+// refuses what it could wait on, and the outputs refuse what they would
+// write through. Returns true when that settles the check.
+bool checkKind(const ConfigKeyInfo& key, const std::string& name, FileCheck& check) {
+  struct stat own {};
+  if (::lstat(name.c_str(), &own) != 0) return false;
+  struct stat target = own;
+  const bool link = S_ISLNK(own.st_mode);
+  if (link && ::stat(name.c_str(), &target) != 0) target = own;
+  if (S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode)) {
+    check.state = std::string(S_ISFIFO(target.st_mode) ? "is a FIFO" : "is a socket") +
+                  ": counts as a file that cannot be opened";
+    check.problem = true;
+    return true;
+  }
+  // The activity log is appended to; the batch and data files are replaced.
+  const bool appended = key.key == VantryCidLog;
+  if (key.fileUse == FileUse::Write && !appended) {
+    if (link) {
+      check.state = "is a symbolic link: removed by every run and replaced by the "
+                    "new file, never followed";
+      return true;
+    }
+    if (!S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) {
+      check.state = "is a device: never replaced, so never written";
+      check.problem = true;
+      return true;
+    }
+    return false;
+  }
+  if (appended || key.fileUse == FileUse::CreateRemove) {
+    if (link) {
+      check.state = "is a symbolic link: never followed, so never written";
+      check.problem = true;
+      return true;
+    }
+    if (S_ISREG(own.st_mode) && own.st_nlink > 1) {
+      check.state = "has other hard links: never written";
+      check.problem = true;
+      return true;
+    }
+    if (!appended && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) {
+      check.state = "is a device: never a flag file";
+      check.problem = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& check) {
   namespace fs = std::filesystem;
+  if (checkKind(key, name, check)) return;
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
   const bool exists = fs::exists(status);
@@ -109,6 +174,14 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
       } else {
         check.state = "exists" + kind + ", readable";
         if (key.key == UserBbs && kind.empty()) check.state += userFileSize(name);
+        if (key.key == PhoneList) {
+          if (const std::int32_t stop = phoneListStopLine(name)) {
+            check.state += "; line " + std::to_string(stop) + " is longer than " +
+                           std::to_string(PHONE_LIST_LINE_MAX) +
+                           " characters and ends the list: no entry from it on "
+                           "counts, barred callers included";
+          }
+        }
       }
       break;
     case FileUse::Write:
@@ -132,7 +205,7 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
 
 // The first line the configuration reader never reached, or 0.
 std::int32_t lineThatEndedReading(const std::string& configFile) {
-  std::ifstream in(configFile, std::ios::binary);
+  InputFile in(configFile);
   std::string line;
   std::int32_t number = 0;
   for (LineRead read; (read = readLine(in, line, CONFIG_LINE_MAX)) != LineRead::End;) {
@@ -206,6 +279,31 @@ std::vector<std::string> settingNotes(const Settings& settings) {
   }
   if (settings.autoSetTime()) {
     notes.push_back("AUTOSETTIME needs vantryp to run with the right to set the clock.");
+  }
+  const std::int32_t readFrom = settings.readFrom();
+  const std::int16_t readActing = actingCount(readFrom);
+  if (readActing != readFrom) {
+    notes.push_back("READFROM " + std::to_string(readFrom) + " acts as " +
+                    std::to_string(readActing) +
+                    ": only the low 16 bits of the value count, as a signed number.");
+  }
+  if (readActing == 0) {
+    notes.push_back("READFROM acts as 0: nothing of the mailer log is read, so no "
+                    "Caller ID data is ever found.");
+  } else if (readActing < 0) {
+    notes.push_back("READFROM acts as a negative count: the whole mailer log is read "
+                    "on every call, however large it is.");
+  }
+  const std::int32_t maxBack = settings.maxBack();
+  const std::int16_t backActing = actingCount(maxBack);
+  if (backActing != maxBack) {
+    notes.push_back("MAX_BACK " + std::to_string(maxBack) + " acts as " +
+                    std::to_string(backActing) +
+                    ": only the low 16 bits of the value count, as a signed number.");
+  }
+  if (backActing < 0) {
+    notes.push_back("MAX_BACK acts as a negative count: the block may start anywhere, "
+                    "but no line of it is read.");
   }
   return notes;
 }

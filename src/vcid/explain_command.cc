@@ -10,7 +10,10 @@
 #include "log/activity_log.h"
 #include "output/batch_file.h"
 #include "output/output_rules.h"
+#include "phone/phone_list_phase.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "text/caret_text.h"
 #include "text/text.h"
 #include "users/user_file.h"
 #include "vcid/command_line.h"
@@ -54,12 +57,22 @@ std::string indented(const std::string& messages) {
   return text.empty() ? "  (none)\n" : text;
 }
 
+// The line that ends the list early, if one does.
+std::string phoneListStop(const std::string& fileName) {
+  const std::int32_t stop = phoneListStopLine(fileName);
+  if (stop == 0) return "";
+  return "  line " + std::to_string(stop) + " is longer than " +
+         std::to_string(PHONE_LIST_LINE_MAX) +
+         " characters and ends the list: no entry from it on counts\n";
+}
+
 std::string phoneListReport(const Settings& settings, const CallerId& callerId,
                             const ScreeningRecord& record) {
   const std::string& fileName = settings.phoneList();
   std::string text = "Phone list " + quoted(fileName) + "\n";
   if (fileName.empty()) return "Phone list: none configured\n";
   if (!record.listConsulted) return text + "  not read: the call has no literal number\n";
+  text += phoneListStop(fileName);
   switch (callerId.listStatus) {
     case Unreadable:
       return text + "  cannot be read\n";
@@ -69,7 +82,7 @@ std::string phoneListReport(const Settings& settings, const CallerId& callerId,
       break;
   }
   text += "  line " + std::to_string(callerId.listLine) + ": " +
-          record.listLineText + "\n";
+          caretControls(record.listLineText) + "\n";
   if (callerId.listStatus == Twit) return text + "  a barred caller (twit)\n";
   text += callerId.found == 1 ? "  a listed caller's alias" : "  a listed caller";
   return text + ": the user file is searched for " +
@@ -224,7 +237,8 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   applyForceUserBbs(settings, log, verdict);
   text += "Output rules\n" + indented(messages.str()) + "\n";
 
-  text += "Verdict " + std::to_string(verdict) + ": +" + userFile.userName() +
+  text += "Verdict " + std::to_string(verdict) + ": +" +
+          caretControls(userFile.userName()) +
           std::string(modeText(verdict)) + "\n  " + batchEffect(verdict) + "\n\n";
   text += batchReport(settings, verdict, userFile, localTime(platform.now()));
   out << text;

@@ -1,8 +1,10 @@
 #include "vcid/mkusers_command.h"
 
-#include <cstdio>
-#include <fstream>
+#include <sys/stat.h>
 
+#include <cerrno>
+
+#include "platform/files.h"
 #include "vcid/command_line.h"
 #include "users/user_record.h"
 #include "vcid/users_csv.h"
@@ -14,7 +16,9 @@ constexpr char MKUSERS_HELP[] =
     "Usage: vcid mkusers CSV OUT\n"
     "\n"
     "Writes a new Maximus user file OUT from the users in CSV, one 460-byte\n"
-    "record per user, in the order of the CSV. OUT must not exist yet.\n"
+    "record per user, in the order of the CSV. OUT must not exist yet; it is\n"
+    "created readable and writable by its owner only (0600), and takes its\n"
+    "name only once it is complete.\n"
     "\n"
     "The first line of CSV names the columns, in any order:\n"
     "  name        the user name (required, at most 36 characters)\n"
@@ -28,9 +32,10 @@ constexpr char MKUSERS_HELP[] =
     "Fields are separated by commas; put a field holding a comma in double\n"
     "quotes, and write a double quote inside it as two.\n";
 
-// Creates `fileName` only when nothing stands at that path yet.
-std::FILE* createNewFile(const std::string& fileName) {
-  return std::fopen(fileName.c_str(), "wbx");
+// True when anything (a link included) stands at `fileName`.
+bool nameTaken(const std::string& fileName) {
+  struct stat info {};
+  return ::lstat(fileName.c_str(), &info) == 0 || errno != ENOENT;
 }
 
 }  // namespace
@@ -54,8 +59,8 @@ int mkusersCommand(const std::vector<std::string>& args, std::ostream& out,
   const std::string& csvName = line.positional[0];
   const std::string& outName = line.positional[1];
 
-  std::ifstream csv(csvName, std::ios::binary);
-  if (!csv.is_open()) {
+  InputFile csv(csvName);
+  if (!csv.isOpen()) {
     err << "vcid mkusers: cannot read \"" << csvName << "\"\n";
     return VCID_FAILED;
   }
@@ -65,22 +70,17 @@ int mkusersCommand(const std::vector<std::string>& args, std::ostream& out,
     return VCID_FAILED;
   }
 
-  std::FILE* file = createNewFile(outName);
-  if (file == nullptr) {
+  // The user file holds passwords: it is written whole to a new file that
+  // only its owner may read, and takes its name only when complete, so an
+  // interrupted run leaves no half-written user file under the name.
+  ReplacementFile file;
+  if (nameTaken(outName) || !file.open(outName, PRIVATE_FILE_MODE)) {
     err << "vcid mkusers: cannot create \"" << outName
         << "\" (it exists already, or the directory cannot be written)\n";
     return VCID_FAILED;
   }
-  bool written = true;
-  for (const UserFields& user : users) {
-    const std::string record = encodeUserRecord(user);
-    written = written && std::fwrite(record.data(), 1, record.size(), file) ==
-                             record.size();
-  }
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    // The file is ours: never leave half a user file behind.
-    std::remove(outName.c_str());
+  for (const UserFields& user : users) file.write(encodeUserRecord(user));
+  if (!file.commit()) {
     err << "vcid mkusers: cannot write \"" << outName << "\"\n";
     return VCID_FAILED;
   }

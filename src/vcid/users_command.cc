@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "text/caret_text.h"
 #include "users/login_policy.h"
 #include "vcid/command_line.h"
 #include "users/user_record.h"
@@ -44,11 +45,52 @@ constexpr std::size_t STATUS_COLUMN = COLUMN_COUNT - 1;
 constexpr char STATUS_DELETED[] = "deleted";
 constexpr char STATUS_DIGEST[] = "digest";
 
-std::array<std::string, COLUMN_COUNT> cells(const UserRow& row) {
-  return {std::to_string(row.record), row.name, row.city, row.phone, row.key,
+using Cells = std::array<std::string, COLUMN_COUNT>;
+
+// The texts from the user file with their control characters spelt out.
+Cells cells(const UserRow& row) {
+  return {std::to_string(row.record), caretControls(row.name),
+          caretControls(row.city), caretControls(row.phone), row.key,
           row.lastCall, row.age, row.keys, std::to_string(row.privilege),
           row.status};
 }
+
+// Column widths and whether the status column shows, found by a first
+// pass over the rows; the lines follow in a second, so no row is kept.
+struct Layout {
+  std::array<std::size_t, COLUMN_COUNT> widths{};
+  bool anyStatus = false;
+
+  Layout() {
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+      widths[i] = std::string_view(HEADINGS[i]).size();
+    }
+  }
+  void widen(const UserRow& row) {
+    const Cells values = cells(row);
+    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+      widths[i] = std::max(widths[i], values[i].size());
+    }
+    anyStatus = anyStatus || !row.status.empty();
+  }
+  std::string line(const Cells& values) const {
+    const std::size_t columns = anyStatus ? COLUMN_COUNT : STATUS_COLUMN;
+    std::string text;
+    for (std::size_t i = 0; i < columns; ++i) {
+      const std::size_t width = std::max(widths[i], values[i].size());
+      const std::string pad(width - values[i].size(), ' ');
+      std::string cell = RIGHT_ALIGNED[i] ? pad + values[i] : values[i] + pad;
+      text += (i ? "  " : "") + cell;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text + '\n';
+  }
+  std::string headingLine() const {
+    Cells headings;
+    std::copy(HEADINGS.begin(), HEADINGS.end(), headings.begin());
+    return line(headings);
+  }
+};
 
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -60,53 +102,30 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string csvTable(const std::vector<UserRow>& rows) {
+std::string csvHeading() {
   std::string text;
   for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
     text += (i ? "," : "") + std::string(CSV_HEADINGS[i]);
   }
-  text += '\n';
-  for (const UserRow& row : rows) {
-    const auto values = cells(row);
-    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-      text += (i ? "," : "") + csvField(values[i]);
-    }
-    text += '\n';
+  return text + '\n';
+}
+
+std::string csvRow(const UserRow& row) {
+  std::string text;
+  const Cells values = cells(row);
+  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+    text += (i ? "," : "") + csvField(values[i]);
   }
-  return text;
+  return text + '\n';
 }
 
 }  // namespace
 
 std::string alignedUserTable(const std::vector<UserRow>& rows) {
-  const bool anyStatus = std::any_of(rows.begin(), rows.end(),
-                                     [](const UserRow& row) { return !row.status.empty(); });
-  const std::size_t columns = anyStatus ? COLUMN_COUNT : STATUS_COLUMN;
-  std::array<std::size_t, COLUMN_COUNT> widths{};
-  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-    widths[i] = std::string_view(HEADINGS[i]).size();
-  }
-  std::vector<std::array<std::string, COLUMN_COUNT>> table;
-  for (const UserRow& row : rows) {
-    table.push_back(cells(row));
-    for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-      widths[i] = std::max(widths[i], table.back()[i].size());
-    }
-  }
-  auto line = [&](const std::array<std::string, COLUMN_COUNT>& values) {
-    std::string text;
-    for (std::size_t i = 0; i < columns; ++i) {
-      const std::string pad(widths[i] - values[i].size(), ' ');
-      std::string cell = RIGHT_ALIGNED[i] ? pad + values[i] : values[i] + pad;
-      text += (i ? "  " : "") + cell;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text + '\n';
-  };
-  std::array<std::string, COLUMN_COUNT> headings;
-  std::copy(HEADINGS.begin(), HEADINGS.end(), headings.begin());
-  std::string text = line(headings);
-  for (const auto& values : table) text += line(values);
+  Layout layout;
+  for (const UserRow& row : rows) layout.widen(row);
+  std::string text = layout.headingLine();
+  for (const UserRow& row : rows) text += layout.line(cells(row));
   return text;
 }
 
@@ -167,25 +186,38 @@ int usersCommand(const std::vector<std::string>& args, std::ostream& out,
     return VCID_FAILED;
   }
 
+  // Only a regular file: a device such as /dev/zero never ends, and a FIFO
+  // would wait. The rows are streamed, never all held.
   std::error_code ignored;
+  const std::string shownName = caretControls(fileName);
   UserFile userFile(fileName, settings.countryCode(), settings.areaCode());
-  if (!userFile.isOpen() || std::filesystem::is_directory(fileName, ignored)) {
-    err << "vcid users: cannot read user file \"" << fileName << "\"\n";
+  if (!std::filesystem::is_regular_file(fileName, ignored) || !userFile.isOpen()) {
+    err << "vcid users: cannot read user file \"" << shownName << "\"\n";
     return VCID_FAILED;
   }
   const std::tm today = localTime(platform.now());
-  std::vector<UserRow> rows;
   // No key matches an empty comparison key: every record is only read.
-  while (userFile.readNextRecord("")) rows.push_back(currentUserRow(userFile, today));
-
   if (line.has("--csv")) {
-    out << csvTable(rows);
-  } else {
-    out << "User file \"" << fileName << "\": " << rows.size()
-        << (rows.size() == 1 ? " record" : " records") << "; home codes \""
-        << settings.countryCode() << "\" and \"" << settings.areaCode()
-        << "\"; SysOp level from " << SYSOP_LEVEL << "\n\n"
-        << alignedUserTable(rows);
+    out << csvHeading();
+    while (userFile.readNextRecord("")) out << csvRow(currentUserRow(userFile, today));
+    return VCID_OK;
+  }
+
+  Layout layout;
+  std::int64_t records = 0;
+  while (userFile.readNextRecord("")) {
+    layout.widen(currentUserRow(userFile, today));
+    ++records;
+  }
+  out << "User file \"" << shownName << "\": " << records
+      << (records == 1 ? " record" : " records") << "; home codes \""
+      << caretControls(settings.countryCode()) << "\" and \""
+      << caretControls(settings.areaCode()) << "\"; SysOp level from "
+      << SYSOP_LEVEL << "\n\n"
+      << layout.headingLine();
+  UserFile again(fileName, settings.countryCode(), settings.areaCode());
+  for (std::int64_t row = 0; row < records && again.readNextRecord(""); ++row) {
+    out << layout.line(cells(currentUserRow(again, today)));
   }
   return VCID_OK;
 }

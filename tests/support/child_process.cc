@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,12 +112,13 @@ std::size_t ChildGroup::add(const std::string& program,
     int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
     if (::chdir(directory.c_str()) != 0) _exit(126);
+    if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
     if (options.fileSizeLimit >= 0) {
       // A write past the limit then fails with EFBIG instead of killing
-      // the child with SIGXFSZ.
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      ::sigaction(SIGXFSZ, &ignore, nullptr);
+      // the child with SIGXFSZ, unless the kill is wanted.
+      struct sigaction action {};
+      action.sa_handler = options.fileSizeLimitKills ? SIG_DFL : SIG_IGN;
+      ::sigaction(SIGXFSZ, &action, nullptr);
       struct rlimit limit {};
       limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
       limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);

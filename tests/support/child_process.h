@@ -27,6 +27,11 @@ struct ChildOptions {
   // When positive, the child is sent SIGTERM once it has run this many
   // milliseconds (counted from the wait), as a watchdog would.
   int timeLimitMs = -1;
+  // With fileSizeLimit: a write past the limit kills the child (SIGXFSZ)
+  // in the middle of its work, instead of failing.
+  bool fileSizeLimitKills = false;
+  // When not negative, the child's umask.
+  int umask = -1;
 };
 
 // A group of children that wait at a common gate until release(); each
