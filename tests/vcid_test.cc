@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -299,6 +300,13 @@ TEST_F(VcidBoardTest, UsersInBoundedMemoryAndOnlyFromARegularFile) {
     EXPECT_EQ(result.err, "vcid users: cannot read user file \"" + name + "\"\n");
   }
 
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds on to freed blocks (256 MB of them by default)
+  // to catch late uses; a small hold keeps that out of the measure.
+  const char* heldOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = heldOptions != nullptr ? heldOptions : "";
+  ::setenv("ASAN_OPTIONS", (savedOptions + ":quarantine_size_mb=1").c_str(), 1);
+#endif
   const ProcessResult small = vcid({"users", "-C", "case.cfg"});
   ASSERT_EQ(small.code, 0) << small.err;
   struct rusage before {};
@@ -322,6 +330,13 @@ TEST_F(VcidBoardTest, UsersInBoundedMemoryAndOnlyFromARegularFile) {
   struct rusage after {};
   ::getrusage(RUSAGE_CHILDREN, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 24 * 1024) << "kilobytes more";
+#if defined(__SANITIZE_ADDRESS__)
+  if (heldOptions != nullptr) {
+    ::setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
+#endif
 }
 
 // A user file holds passwords: mkusers creates it 0600 whatever the umask,
