@@ -172,21 +172,27 @@ int Settings::parseCommandLine(int argc, const char* const* argv,
 }
 
 bool Settings::configFileReadable() const {
+  InputFile file;
+  return openConfigFile(file);
+}
+
+bool Settings::openConfigFile(InputFile& file) const {
   // A directory, a FIFO or a socket counts as a file that cannot be opened.
-  InputFile file(configFileName_);
-  return file.isOpen();
+  return file.open(configFileName_);
 }
 
 int Settings::readConfigFile(std::ostream& out) {
-  if (configFileName_.empty()) return 0;
-  InputFile file(configFileName_);
-  if (!file.isOpen()) return 0;
+  InputFile file;
+  if (!openConfigFile(file)) return 0;
+  return readConfigFile(file, out);
+}
 
+int Settings::readConfigFile(std::istream& in, std::ostream& out) {
   scanCounter_ = 0;
   std::string line;
   // A line over the limit ends the reading silently, the settings read so
   // far standing.
-  while (readLine(file, line, CONFIG_LINE_MAX) == LineRead::Ok) {
+  while (readLine(in, line, CONFIG_LINE_MAX) == LineRead::Ok) {
     ++scanCounter_;
     if (applyConfigLine(line) == 0) {
       out << alertPrefix_ + "  *WARNING: Unknown token in config file (line " +

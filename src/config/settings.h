@@ -8,12 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/config_keys.h"
+#include "platform/files.h"
 
 namespace vantry {
 
@@ -48,9 +50,18 @@ class Settings {
   // True when the configuration file can be opened for reading.
   [[nodiscard]] bool configFileReadable() const;
 
+  // Opens the configuration file into `file`, so that a run checks and
+  // reads it through one opening. False when it cannot be opened for
+  // reading (a directory, a FIFO or a socket counts as such).
+  [[nodiscard]] bool openConfigFile(InputFile& file) const;
+
   // Reads the configuration file; unknown keys are warned about on `out`.
   // Returns 0 when the file cannot be opened, 1 otherwise.
   int readConfigFile(std::ostream& out);
+
+  // Reads the configuration from `in`, the file openConfigFile() opened;
+  // unknown keys are warned about on `out`. Returns 1.
+  int readConfigFile(std::istream& in, std::ostream& out);
 
   // Interprets one line. Returns 1 for an empty line, a comment or a known
   // key, 0 for an unknown key.

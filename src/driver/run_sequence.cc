@@ -10,6 +10,7 @@
 #include "core/verdict.h"
 #include "driver/verification.h"
 #include "log/activity_log.h"
+#include "platform/files.h"
 #include "output/output_phase.h"
 #include "text/caret_text.h"
 #include "users/user_file.h"
@@ -49,7 +50,8 @@ int runSequence(int argc, const char* const* argv, Console& console,
   // The configuration file. NOSOUND cannot have been read yet, so this
   // alert always rings.
   const std::string& configName = settings.configFileName();
-  if (!settings.configFileReadable()) {
+  InputFile configFile;
+  if (!settings.openConfigFile(configFile)) {
     console.err << "\n" + std::string(BEL_PREFIX) +
                        " !ERROR: Could not access configfile \"" + configName +
                        "\"\n";
@@ -58,7 +60,8 @@ int runSequence(int argc, const char* const* argv, Console& console,
   if (settings.debugMode()) {
     console.out << "\n #Reading configfile \"" + configName + "\"\n";
   }
-  settings.readConfigFile(console.out);
+  settings.readConfigFile(configFile, console.out);
+  configFile.close();
   if (!settings.debugMode()) console.out << '\n';
   console.alertPrefix = settings.alertPrefix();
 

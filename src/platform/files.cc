@@ -131,6 +131,10 @@ void FileReadBuffer::close() {
   setg(nullptr, nullptr, nullptr);
 }
 
+void FileReadBuffer::adviseSequential() {
+  if (positioned_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 std::uint64_t FileReadBuffer::position() const {
   return bufferAt_ + static_cast<std::uint64_t>(gptr() - eback());
 }
@@ -160,11 +164,22 @@ long FileReadBuffer::readAt(char* to, std::size_t count) {
   }
 }
 
+std::size_t FileReadBuffer::bufferSizeAt(std::uint64_t at) const {
+  // A regular file needs no more buffer than it has left to read.
+  if (!positioned_ || at >= end_ || end_ - at >= READ_BUFFER_SIZE) return READ_BUFFER_SIZE;
+  return static_cast<std::size_t>(end_ - at);
+}
+
 FileReadBuffer::int_type FileReadBuffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (fd_ < 0) return traits_type::eof();
-  if (buffer_.empty()) buffer_.resize(READ_BUFFER_SIZE);
-  restartAt(position());
+  const std::uint64_t at = position();
+  // At the end of a regular file the buffer stays as it is, so that a seek
+  // back into what was read needs no second read.
+  if (positioned_ && at >= end_) return traits_type::eof();
+  const std::size_t size = bufferSizeAt(at);
+  if (buffer_.size() < size) buffer_.resize(size);
+  restartAt(at);
   const long n = readAt(buffer_.data(), buffer_.size());
   if (n <= 0) return traits_type::eof();
   setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
@@ -191,8 +206,11 @@ std::streamsize FileReadBuffer::xsgetn(char* s, std::streamsize count) {
     std::streamsize ready = egptr() - gptr();
     if (ready == 0) {
       const std::size_t wanted = static_cast<std::size_t>(count - done);
-      if (wanted >= READ_BUFFER_SIZE) {
-        // A large read goes straight into the caller's memory.
+      const std::uint64_t at = position();
+      if (wanted >= READ_BUFFER_SIZE ||
+          (positioned_ && at < end_ && wanted >= end_ - at)) {
+        // A large read, or one that takes the rest of a regular file, goes
+        // straight into the caller's memory.
         restartAt(position());
         const long n = readAt(s + done, wanted);
         if (n <= 0) break;
@@ -209,6 +227,15 @@ std::streamsize FileReadBuffer::xsgetn(char* s, std::streamsize count) {
     done += take;
   }
   return done;
+}
+
+std::streamsize FileReadBuffer::showmanyc() {
+  // What a regular file holds past the buffer, up to its size at the open;
+  // -1 at its end. Nothing is known of anything else.
+  if (fd_ < 0 || !positioned_) return 0;
+  const std::uint64_t at = position();
+  if (at >= end_) return -1;
+  return static_cast<std::streamsize>(end_ - at);
 }
 
 FileReadBuffer::pos_type FileReadBuffer::seekoff(off_type offset,

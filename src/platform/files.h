@@ -43,11 +43,15 @@ class FileReadBuffer : public std::streambuf {
   bool open(const std::string& name);
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // Tells the system the file will be read once from start to end, so it
+  // reads ahead further; nothing changes for a device.
+  void adviseSequential();
   // True when a read failed (not the end of the file).
   bool readFailed() const { return readFailed_; }
 
  protected:
   int_type underflow() override;
+  std::streamsize showmanyc() override;
   int_type pbackfail(int_type c) override;
   std::streamsize xsgetn(char* s, std::streamsize count) override;
   pos_type seekoff(off_type offset, std::ios::seekdir dir,
@@ -59,6 +63,8 @@ class FileReadBuffer : public std::streambuf {
   // 0 at the end, -1 on an error.
   long readAt(char* to, std::size_t count);
   std::uint64_t position() const;
+  // The buffer a read at file position `at` needs.
+  std::size_t bufferSizeAt(std::uint64_t at) const;
   void restartAt(std::uint64_t position);
 
   int fd_ = -1;
@@ -80,6 +86,7 @@ class InputFile : public std::istream {
   bool open(const std::string& name);
   bool isOpen() const { return buffer_.isOpen(); }
   bool readFailed() const { return buffer_.readFailed(); }
+  void adviseSequential() { buffer_.adviseSequential(); }
   void close() { buffer_.close(); }
 
  private:

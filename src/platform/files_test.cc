@@ -248,6 +248,46 @@ TEST(InputFileTest, PositionsAndReadsAcrossBuffers) {
   EXPECT_TRUE(in.eof());
 }
 
+// A regular file tells how much is left to read, up to its size at the
+// open; at its end the last buffer stays, so stepping back into what was
+// read takes no second read (a file cut short meanwhile still gives it).
+TEST(InputFileTest, TellsWhatIsLeftAndKeepsTheLastBufferAtTheEnd) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < 100; ++i) content.push_back(static_cast<char>('0' + i % 10));
+  const std::string path = dir.write("small", content);
+  InputFile in(path);
+  ASSERT_TRUE(in.isOpen());
+  const int writer = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "more", 4), 4);
+  EXPECT_EQ(in.rdbuf()->in_avail(), 100);
+
+  std::string part(30, '\0');
+  in.read(part.data(), 30);
+  EXPECT_EQ(part, content.substr(0, 30));
+  EXPECT_EQ(in.rdbuf()->in_avail(), 70);
+  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rest, content.substr(30));
+  EXPECT_EQ(in.rdbuf()->in_avail(), -1);
+
+  ASSERT_EQ(::ftruncate(writer, 0), 0);
+  ::close(writer);
+  in.clear();
+  in.seekg(50, std::ios::beg);
+  EXPECT_EQ(in.get(), content[50]);
+
+  in.seekg(0, std::ios::beg);
+  std::string whole(200, '\0');
+  in.read(whole.data(), 200);
+  EXPECT_EQ(in.gcount(), 100);
+  EXPECT_EQ(whole.substr(0, 100), content);
+
+  InputFile empty(dir.write("empty", ""));
+  ASSERT_TRUE(empty.isOpen());
+  EXPECT_EQ(empty.rdbuf()->in_avail(), -1);
+}
+
 TEST(InputFileTest, DeviceReadsButCannotBePositioned) {
   InputFile in("/dev/null");
   ASSERT_TRUE(in.isOpen());

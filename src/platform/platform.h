@@ -35,6 +35,10 @@ class Platform {
 // The platform of a real run: the system clock and the file system.
 class RealPlatform : public Platform {
  public:
+  // Holds the local time zone for the run: read once, not looked up again
+  // at every conversion.
+  RealPlatform();
+
   std::time_t now() override;
   bool setSystemTime(const std::tm& local, std::string* error) override;
   bool removeFile(const std::string& path) override;

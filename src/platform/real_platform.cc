@@ -6,10 +6,26 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace vantry {
+
+namespace {
+
+// The zone the C library takes when TZ is not set.
+constexpr char SYSTEM_ZONE[] = ":/etc/localtime";
+
+}  // namespace
+
+RealPlatform::RealPlatform() {
+  // Without TZ the C library looks at the system's zone file again on every
+  // conversion of a local time (one file status each); naming that same
+  // file in TZ reads it once and leaves every time as it was.
+  if (std::getenv("TZ") == nullptr) ::setenv("TZ", SYSTEM_ZONE, 0);
+  ::tzset();
+}
 
 std::time_t RealPlatform::now() { return std::time(nullptr); }
 

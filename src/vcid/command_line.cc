@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/files.h"
+
 namespace vantry {
 namespace {
 
@@ -90,11 +92,12 @@ bool loadConfiguration(const std::string& fileName, Settings& settings,
     return false;
   }
   settings.setConfigFileName(fileName);
-  if (!settings.configFileReadable()) {
+  InputFile file;
+  if (!settings.openConfigFile(file)) {
     error = "cannot read configuration file \"" + fileName + "\"";
     return false;
   }
-  settings.readConfigFile(warnings);
+  settings.readConfigFile(file, warnings);
   return true;
 }
 

@@ -1,7 +1,12 @@
 #include "support/fake_platform.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include "platform/files.h"
 
 namespace vantry::testing {
 
@@ -17,16 +22,20 @@ bool FakePlatform::setSystemTime(const std::tm& local, std::string* error) {
   return true;
 }
 
+// The file system is the real one, reached without a RealPlatform, whose
+// hold on the time zone would set TZ under the tests' own zones.
+
 bool FakePlatform::removeFile(const std::string& path) {
-  return RealPlatform().removeFile(path);
+  return !path.empty() && std::remove(path.c_str()) == 0;
 }
 
 bool FakePlatform::removeFileOrLink(const std::string& path) {
-  return RealPlatform().removeFileOrLink(path);
+  return vantry::removeFileOrLink(path);
 }
 
 bool FakePlatform::isRegularFile(const std::string& path) {
-  return RealPlatform().isRegularFile(path);
+  struct stat info {};
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* tz) {
