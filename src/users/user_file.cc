@@ -49,63 +49,120 @@ class PhoneDigits {
 
 }  // namespace
 
+bool phoneFieldMatches(const unsigned char* field, std::size_t size,
+                       std::string_view key, std::string_view countryCode,
+                       std::string_view areaCode) {
+  if (key.empty()) return false;
+  // The reduced digits must begin with the key: without a leading home
+  // country code, then a leading home area code (an empty code removes
+  // nothing). Most records differ within their first few digits, so the
+  // digits of the phone field are taken only as far as the comparison needs.
+  PhoneDigits digits(field, size);
+  std::size_t at = 0;
+  if (digits.matchAt(at, countryCode)) at += countryCode.size();
+  if (digits.matchAt(at, areaCode)) at += areaCode.size();
+  return digits.matchAt(at, key);
+}
+
+PhoneScreen::PhoneScreen(std::string_view key, std::string_view countryCode,
+                         std::string_view areaCode)
+    : key_(key) {
+  if (key.empty()) return;  // an empty key matches nothing
+  const std::string country(countryCode);
+  const std::string area(areaCode);
+  for (const std::string& start :
+       {std::string(key), country + std::string(key), area + std::string(key),
+        country + area + std::string(key)}) {
+    const unsigned first = static_cast<unsigned char>(start[0] - '0');
+    if (first > 9) continue;  // no field's digits begin with it
+    if (start.size() == 1) {
+      for (unsigned second = 0; second <= NO_DIGIT; ++second) {
+        starts_[first * STARTS_PER_DIGIT + second] = true;
+      }
+      continue;
+    }
+    const unsigned second = static_cast<unsigned char>(start[1] - '0');
+    if (second <= 9) starts_[first * STARTS_PER_DIGIT + second] = true;
+  }
+}
+
+bool PhoneScreen::mayMatch(const unsigned char* field, std::size_t size) const {
+  // The first two decimal digits of the field, up to its NUL.
+  unsigned found[2] = {0, NO_DIGIT};
+  unsigned count = 0;
+  for (std::size_t i = 0; i < size && count < 2; ++i) {
+    if (field[i] == 0) break;
+    const unsigned digit = static_cast<unsigned char>(field[i] - '0');
+    if (digit <= 9) found[count++] = digit;
+  }
+  return count > 0 && starts_[found[0] * STARTS_PER_DIGIT + found[1]];
+}
+
 UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
                    std::string_view areaCode, const UserRecordLayout& layout)
     : layout_(layout),
       stream_(fileName),
       countryCode_(countryCode.substr(0, DIAL_CODE_MAX)),
       areaCode_(areaCode.substr(0, DIAL_CODE_MAX)) {
-  // A file that opens but cannot be read leaves the stream failed here, so
-  // it counts as not open. An empty file only reaches its end.
-  if (stream_.isOpen()) stream_.peek();
-  if (stream_.readFailed()) stream_.setstate(std::ios::failbit);
+  // The first block is read here: a file that opens but cannot be read
+  // leaves the stream failed, so it counts as not open. An empty or short
+  // file only reaches its end, which the scan finds again.
+  if (stream_.isOpen()) {
+    // The scan reads the file once from start to end.
+    stream_.adviseSequential();
+    fillBlock();
+    if (stream_.readFailed()) {
+      stream_.setstate(std::ios::failbit);
+    } else {
+      stream_.clear();
+    }
+  }
 }
 
 bool UserFile::isOpen() const { return !stream_.fail(); }
 
-bool UserFile::nextRecord() {
-  if (blockFill_ - blockUsed_ < layout_.recordSize) {
-    // The block is used up; a remainder shorter than a record can only be
-    // the short last piece of the file, which is never examined.
-    if (stream_.fail()) return false;
-    std::size_t wanted = layout_.recordSize * USER_RECORDS_PER_READ;
-    if (!block_) {
-      // The first read fetches what the file holds, when the file can tell
-      // (a regular file can; a device or a pipe may not), rounded up to a
-      // whole record so that the end of the file shows in the same read.
-      const std::streamsize left = stream_.rdbuf()->in_avail();
-      if (left > 0) {
-        const std::size_t records =
-            static_cast<std::size_t>(left) / layout_.recordSize + 1;
-        wanted = std::min(wanted, records * layout_.recordSize);
-      }
+bool UserFile::fillBlock() {
+  if (stream_.fail()) return false;
+  std::size_t wanted = layout_.recordSize * USER_RECORDS_PER_READ;
+  if (!block_) {
+    // The first read fetches what the file holds, when the file can tell
+    // (a regular file can; a device may not), rounded up to a whole record
+    // so that the end of the file shows in the same read.
+    const std::streamsize left = stream_.rdbuf()->in_avail();
+    if (left > 0) {
+      const std::size_t records =
+          static_cast<std::size_t>(left) / layout_.recordSize + 1;
+      wanted = std::min(wanted, records * layout_.recordSize);
+    } else if (left < 0) {
+      wanted = layout_.recordSize;  // an empty file
     }
-    if (wanted > blockSize_) {
-      block_.reset(new unsigned char[wanted]);
-      blockSize_ = wanted;
-    }
-    stream_.read(reinterpret_cast<char*>(block_.get()),
-                 static_cast<std::streamsize>(blockSize_));
-    blockFill_ = static_cast<std::size_t>(stream_.gcount());
-    blockUsed_ = 0;
-    if (blockFill_ < layout_.recordSize) return false;
   }
+  if (wanted > blockSize_) {
+    block_.reset(new unsigned char[wanted]);
+    blockSize_ = wanted;
+  }
+  stream_.read(reinterpret_cast<char*>(block_.get()),
+               static_cast<std::streamsize>(blockSize_));
+  blockFill_ = static_cast<std::size_t>(stream_.gcount());
+  blockUsed_ = 0;
+  return blockFill_ >= layout_.recordSize;
+}
+
+bool UserFile::nextRecord() {
+  // When the block is used up, a remainder shorter than a record can only
+  // be the short last piece of the file, which is never examined.
+  if (blockFill_ - blockUsed_ < layout_.recordSize && !fillBlock()) return false;
   current_ = block_.get() + blockUsed_;
   blockUsed_ += layout_.recordSize;
   return true;
 }
 
-bool UserFile::phoneMatches(std::string_view key) const {
-  if (key.empty()) return false;
-  // The reduced digits must begin with the key: without a leading home
-  // country code, then a leading home area code (an empty code removes
-  // nothing). Most records differ within their first few digits, so the
-  // digits of the phone field are taken only as far as the comparison needs.
-  PhoneDigits digits(current_ + layout_.phone.offset, layout_.phone.size);
-  std::size_t at = 0;
-  if (digits.matchAt(at, countryCode_)) at += countryCode_.size();
-  if (digits.matchAt(at, areaCode_)) at += areaCode_.size();
-  return digits.matchAt(at, key);
+bool UserFile::phoneMatches(std::string_view key) {
+  if (key != screen_.key()) screen_ = PhoneScreen(key, countryCode_, areaCode_);
+  const unsigned char* field = current_ + layout_.phone.offset;
+  // Most records are told apart by their first two digits alone.
+  return screen_.mayMatch(field, layout_.phone.size) &&
+         phoneFieldMatches(field, layout_.phone.size, key, countryCode_, areaCode_);
 }
 
 void UserFile::selectCurrent() {

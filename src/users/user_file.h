@@ -6,6 +6,7 @@
 #ifndef VANTRY_USERS_USER_FILE_H_
 #define VANTRY_USERS_USER_FILE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -26,6 +27,40 @@ inline constexpr char UNKNOWN_USER[] = "Unknown User";
 // reads as large as those of `cat`. The first read fetches no more than the
 // file holds, so a small file costs a small buffer.
 inline constexpr std::size_t USER_RECORDS_PER_READ = 256;
+
+// True when the phone field of `size` bytes at `field` (up to its NUL),
+// reduced to its digits and stripped of a leading home `countryCode` and
+// then a leading home `areaCode`, begins with `key`. An empty key matches
+// nothing.
+// Example: "1-416-555-1234" matches the key "5551234" with the codes "1" and
+// "416"; "1-905-555-1234" does not.
+[[nodiscard]] bool phoneFieldMatches(const unsigned char* field, std::size_t size,
+                                     std::string_view key,
+                                     std::string_view countryCode,
+                                     std::string_view areaCode);
+
+// A quick first look at a phone field before phoneFieldMatches: a field
+// can only match when its first two digits are those of the key, or of the
+// key behind the home country code, the home area code or both. mayMatch()
+// is false only for fields that phoneFieldMatches rejects too.
+class PhoneScreen {
+ public:
+  PhoneScreen() = default;
+  PhoneScreen(std::string_view key, std::string_view countryCode,
+              std::string_view areaCode);
+
+  const std::string& key() const { return key_; }
+  [[nodiscard]] bool mayMatch(const unsigned char* field, std::size_t size) const;
+
+ private:
+  // Index of two first digits: first * STARTS_PER_DIGIT + second, where a
+  // field with a single digit has NO_DIGIT as its second.
+  static constexpr unsigned NO_DIGIT = 10;
+  static constexpr unsigned STARTS_PER_DIGIT = 11;
+
+  std::string key_;
+  std::array<bool, 10 * STARTS_PER_DIGIT> starts_{};
+};
 
 class UserFile {
  public:
@@ -105,11 +140,13 @@ class UserFile {
   static constexpr std::int32_t INVALID_DATE_AGE = 65535;
 
  private:
+  // Reads the next block of records; false when it holds no whole record.
+  bool fillBlock();
   // Makes the next whole record current; false when none is left.
   bool nextRecord();
   // True when the current record's phone, reduced like a caller's number,
   // begins with `key`.
-  bool phoneMatches(std::string_view key) const;
+  bool phoneMatches(std::string_view key);
   void selectCurrent();
 
   const UserRecordLayout& layout_;
@@ -135,6 +172,7 @@ class UserFile {
   std::size_t blockSize_ = 0;
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
+  PhoneScreen screen_;  // for the key of the last comparison
   bool keepMatches_ = false;
   std::vector<Match> matches_;
 };

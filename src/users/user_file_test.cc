@@ -73,6 +73,76 @@ TEST(UserFileMatch, PhoneDigitsReducedAndKeyIsPrefix) {
   }
 }
 
+// The screen of the first two digits must never turn away a record that
+// the full comparison accepts: the screened answer equals the unscreened
+// one, over cases at its edges and over random fields and codes chosen so
+// that matches are frequent.
+TEST(UserFileMatch, ScreenNeverRejectsAMatch) {
+  struct ScreenCase {
+    std::string phone;
+    const char* key;
+    const char* countryCode;
+    const char* areaCode;
+  };
+  const ScreenCase cases[] = {
+      {"5", "5", "", ""},                      // one digit, key of one digit
+      {"5", "55", "", ""},
+      {"1-5", "5", "1", ""},                   // code and key of one digit each
+      {"15", "15", "1", ""},                   // the code strips, the key is lost
+      {"1", "1", "1", ""},
+      {"41-5", "5", "", "41"},
+      {"4-1-6-5", "5", "1", "416"},
+      {"14165", "5", "1", "416"},
+      {"1416", "416", "1", "416"},
+      {"+1 (416) 555-1234", "5551234", "1", "416"},
+      {"(905) 555-1234", "9055551234", "1", "416"},
+      {"555-1234", "5551234", "+1", "4a6"},    // codes that never strip
+      {"x5x5x5x1x2x3x4x", "5551234", "1", "416"},
+      {std::string("5\0" "551234", 8), "5551234", "", ""},  // digits after a NUL
+      {"", "5", "", ""},
+      {"no digits", "5", "", ""},
+      {"5551234", "", "", ""},
+      {"5551234", "x5", "", ""},
+  };
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.phone + " / key " + c.key + " / " + c.countryCode + " " + c.areaCode);
+    const auto* field = reinterpret_cast<const unsigned char*>(c.phone.data());
+    const bool full = phoneFieldMatches(field, c.phone.size(), c.key, c.countryCode,
+                                        c.areaCode);
+    const PhoneScreen screen(c.key, c.countryCode, c.areaCode);
+    EXPECT_EQ(screen.mayMatch(field, c.phone.size()) && full, full);
+  }
+
+  std::mt19937 random(1717);
+  const auto pick = [&random](std::string_view from, std::size_t most) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = from[random() % from.size()];
+    return text;
+  };
+  int matched = 0;
+  int screenedOut = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string phone = pick(std::string_view("1144556-( 0\0\x9a", 13), USER_PHONE_SIZE);
+    const std::string key = pick("1456", 3);
+    const std::string country = pick("14+", 2);
+    const std::string area = pick("145", 3);
+    const auto* field = reinterpret_cast<const unsigned char*>(phone.data());
+    const bool full = phoneFieldMatches(field, phone.size(), key, country, area);
+    const PhoneScreen screen(key, country, area);
+    const bool passes = screen.mayMatch(field, phone.size());
+    if (full != (passes && full)) {
+      ADD_FAILURE() << "screened out a match: phone \"" << phone << "\" key " << key
+                    << " codes \"" << country << "\" \"" << area << "\"";
+      break;
+    }
+    matched += full ? 1 : 0;
+    screenedOut += passes ? 0 : 1;
+  }
+  // Both sides were exercised: many matches, and many fields turned away.
+  EXPECT_GT(matched, 2000);
+  EXPECT_GT(screenedOut, 50000);
+}
+
 TEST(UserFileMatch, PhoneFieldReadOnlyUpToItsEnd) {
   // The phone field is followed by the password: its digits must not be
   // taken as more phone digits.
