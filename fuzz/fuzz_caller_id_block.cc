@@ -106,11 +106,6 @@ void checkNumberParameters(std::string log, Platform& platform) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantry::fuzz::fixTimeZone();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace vantry;

@@ -11,11 +11,6 @@
 #include "core/phone_number.h"
 #include "text/text.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantry::fuzz::fixTimeZone();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace vantry;

@@ -135,6 +135,18 @@ inline std::time_t fixedNow() {
   return testing::localCalendarTime(2026, 4, 2, 12, 31, 31);
 }
 
+}  // namespace vantry::fuzz
+
+// libFuzzer calls this once before the first input: every target runs in the
+// fixed time zone. Each target is one source file, so this header defines it
+// once per program.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vantry::fuzz::fixTimeZone();
+  return 0;
+}
+
+namespace vantry::fuzz {
+
 // Applies the lines of a settings part: a line starting with "-" or "/" is a
 // command-line switch ("-D" turns debug mode on), every other line is a
 // configuration line. File names are set by the target afterwards.

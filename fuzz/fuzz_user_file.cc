@@ -47,11 +47,6 @@ void checkBatchFile(const std::string& text, vantry::Verdict verdict) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vantry::fuzz::fixTimeZone();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace vantry;

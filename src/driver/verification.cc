@@ -29,7 +29,8 @@ std::string firstNumberText(std::istream& in) {
 // is left alone.
 void removeFlag(ActivityLog& log, const std::string& flagName) {
   Platform& platform = log.platform();
-  if (platform.isRegularFile(flagName)) platform.removeFile(flagName);
+  // Nothing more can be done here about a flag that cannot be removed.
+  if (platform.isRegularFile(flagName)) static_cast<void>(platform.removeFile(flagName));
 }
 
 // Creates the empty flag file, readable by all; false when it cannot be
