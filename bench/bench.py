@@ -303,13 +303,13 @@ class Figure:
         return self.goal is not None and self.ratio() > self.goal
 
 
-def system_calls(vantryp, config, scratch):
-    """The system calls of one run, as strace counts them: the total and
-    the most frequent, or None without strace."""
+def system_calls(argv, scratch):
+    """The system calls of one run of `argv`, as strace counts them, by
+    name, or None without strace."""
     if not have("strace"):
         return None
     out_file = os.path.join(scratch, "strace.out")
-    subprocess.run(["strace", "-f", "-c", "-o", out_file, vantryp, "-C" + config],
+    subprocess.run(["strace", "-f", "-c", "-o", out_file] + argv,
                    cwd=scratch, capture_output=True)
     counts = {}
     with open(out_file) as data:
@@ -398,7 +398,8 @@ def main():
             for figure in figures:
                 figure.round(warmup=5 if number == 0 else 1)
 
-        calls = system_calls(vantryp, f["cfg_typical"], scratch)
+        calls = system_calls(v("typical"), scratch)
+        reference_calls = system_calls([true], scratch)
         if have("valgrind"):
             low = callgrind_instructions(vantryp, f["cfg_n"], scratch)
             high = callgrind_instructions(vantryp, f["cfg_2n"], scratch)
@@ -423,9 +424,10 @@ def main():
             print("  system calls of a typical call: n/a (strace not installed)")
         else:
             top = sorted(calls.items(), key=lambda item: (-item[1], item[0]))[:6]
-            print("  system calls of a typical call: %d (%s)"
+            print("  system calls of a typical call: %d (%s); /bin/true: %d"
                   % (sum(calls.values()),
-                     ", ".join("%d %s" % (n, name) for name, n in top)))
+                     ", ".join("%d %s" % (n, name) for name, n in top),
+                     sum(reference_calls.values())))
         print("  (median of %d rounds' median ratios; %d interleaved runs of A and %d of B "
               "and C a round; load average %.1f before, %.1f after)"
               % (rounds, runs, runs * 3, load_before, os.getloadavg()[0]))
