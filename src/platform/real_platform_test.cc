@@ -7,33 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_platform.h"
+
 namespace vantry {
 namespace {
-
-// Restores TZ as it was when the test began.
-class SavedTimeZone {
- public:
-  SavedTimeZone() {
-    if (const char* tz = std::getenv("TZ")) {
-      had_ = true;
-      value_ = tz;
-    }
-  }
-  ~SavedTimeZone() {
-    if (had_) {
-      ::setenv("TZ", value_.c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  SavedTimeZone(const SavedTimeZone&) = delete;
-  SavedTimeZone& operator=(const SavedTimeZone&) = delete;
-
- private:
-  bool had_ = false;
-  std::string value_;
-};
 
 // Local times of calendar times across the year and back, and calendar
 // times of local times, as the process's zone gives them.
@@ -54,7 +31,7 @@ std::vector<long long> conversions() {
 // Without TZ, the real platform names the system's zone file in TZ so the
 // zone is read once; every local time stays what the system's zone makes it.
 TEST(RealPlatformTest, HoldsTheSystemZoneWithoutChangingLocalTimes) {
-  SavedTimeZone saved;
+  testing::ScopedTimeZone restored("UTC0");  // TZ comes back as it was
   ::unsetenv("TZ");
   ::tzset();
   const std::vector<long long> before = conversions();
@@ -65,9 +42,7 @@ TEST(RealPlatformTest, HoldsTheSystemZoneWithoutChangingLocalTimes) {
 }
 
 TEST(RealPlatformTest, LeavesAZoneGivenInTzAlone) {
-  SavedTimeZone saved;
-  ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-  ::tzset();
+  testing::ScopedTimeZone zone("EST5EDT,M3.2.0,M11.1.0");
   const std::vector<long long> before = conversions();
   RealPlatform platform;
   EXPECT_EQ(std::string(std::getenv("TZ")), "EST5EDT,M3.2.0,M11.1.0");
