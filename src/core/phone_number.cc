@@ -31,6 +31,13 @@ void PhoneNumber::assign(std::string_view text, std::string_view countryCode,
   formatted = cutToPhoneText(formatNumber(again, areaCode));
 }
 
+std::string PhoneNumber::localForm(std::string_view text,
+                                   std::string_view countryCode,
+                                   std::string_view areaCode) {
+  return cutToPhoneText(
+      stripHomePrefix(digitsOnly(cutToPhoneText(text)), countryCode, areaCode));
+}
+
 std::string PhoneNumber::stripHomePrefix(std::string_view digits,
                                          std::string_view countryCode,
                                          std::string_view areaCode) {

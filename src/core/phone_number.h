@@ -31,6 +31,11 @@ class PhoneNumber {
   void assign(std::string_view text, std::string_view countryCode,
               std::string_view areaCode);
 
+  // The local form assign() builds from `text`, without building the other
+  // two: for a quick comparison of many numbers with one caller's.
+  std::string localForm(std::string_view text, std::string_view countryCode,
+                        std::string_view areaCode);
+
   // The digits without a leading country code and then a leading area code.
   std::string stripHomePrefix(std::string_view digits,
                               std::string_view countryCode,

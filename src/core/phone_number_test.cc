@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace vantry {
 namespace {
@@ -31,6 +33,30 @@ TEST_P(PhoneNumberForms, BuildsAllThreeForms) {
   EXPECT_EQ(reused.raw, c.raw);
   EXPECT_EQ(reused.local, c.local);
   EXPECT_EQ(reused.formatted, c.formatted);
+
+  // The local form alone, as the phone list's quick look builds it.
+  EXPECT_EQ(reused.localForm(c.text, c.countryCode, c.areaCode), c.local);
+}
+
+// localForm() gives what assign() puts in `local`, for any text and codes:
+// random texts of digits, separators and other bytes, longer than a phone
+// text, with codes that match, overlap or hold no digit.
+TEST(PhoneNumber, LocalFormIsTheLocalOfAssign) {
+  std::mt19937 random(2026);
+  const auto pick = [&random](std::string_view from, std::size_t most) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = from[random() % from.size()];
+    return text;
+  };
+  PhoneNumber quick;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = pick(std::string_view("0114165-( x\0\xb3", 13), 30);
+    const std::string country = pick("14+", 3);
+    const std::string area = pick("146", 4);
+    const PhoneNumber full(text, country, area);
+    ASSERT_EQ(quick.localForm(text, country, area), full.local)
+        << "text \"" << text << "\" codes \"" << country << "\" \"" << area << "\"";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,8 +52,7 @@ bool entryNames(std::string_view line, std::string_view local,
     if (last != '\0' && !word.empty() && isDigit(word.back()) && word.back() != last) {
       continue;
     }
-    number.assign(word, countryCode, areaCode);
-    if (number.local == local) return true;
+    if (number.localForm(word, countryCode, areaCode) == local) return true;
   } while (at != end);
   return false;
 }

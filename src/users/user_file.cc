@@ -66,36 +66,29 @@ bool phoneFieldMatches(const unsigned char* field, std::size_t size,
 
 PhoneScreen::PhoneScreen(std::string_view key, std::string_view countryCode,
                          std::string_view areaCode)
-    : key_(key) {
+    : keyStart_(startOf(key)) {
   if (key.empty()) return;  // an empty key matches nothing
-  const std::string country(countryCode);
-  const std::string area(areaCode);
-  for (const std::string& start :
-       {std::string(key), country + std::string(key), area + std::string(key),
-        country + area + std::string(key)}) {
-    const unsigned first = static_cast<unsigned char>(start[0] - '0');
-    if (first > 9) continue;  // no field's digits begin with it
-    if (start.size() == 1) {
-      for (unsigned second = 0; second <= NO_DIGIT; ++second) {
-        starts_[first * STARTS_PER_DIGIT + second] = true;
+  const std::string_view none;
+  const std::string_view starts[4][2] = {
+      {none, none}, {countryCode, none}, {areaCode, none}, {countryCode, areaCode}};
+  for (const auto& codes : starts) {
+    // The first two characters of the codes followed by the key.
+    char first[2] = {};
+    std::size_t count = 0;
+    for (std::string_view part : {codes[0], codes[1], key}) {
+      for (std::size_t i = 0; i < part.size() && count < 2; ++i) first[count++] = part[i];
+    }
+    const unsigned high = static_cast<unsigned char>(first[0] - '0');
+    if (high > 9) continue;  // no field's digits begin with it
+    if (count == 1) {
+      for (unsigned low = 0; low <= NO_DIGIT; ++low) {
+        starts_[high * STARTS_PER_DIGIT + low] = true;
       }
       continue;
     }
-    const unsigned second = static_cast<unsigned char>(start[1] - '0');
-    if (second <= 9) starts_[first * STARTS_PER_DIGIT + second] = true;
+    const unsigned low = static_cast<unsigned char>(first[1] - '0');
+    if (low <= 9) starts_[high * STARTS_PER_DIGIT + low] = true;
   }
-}
-
-bool PhoneScreen::mayMatch(const unsigned char* field, std::size_t size) const {
-  // The first two decimal digits of the field, up to its NUL.
-  unsigned found[2] = {0, NO_DIGIT};
-  unsigned count = 0;
-  for (std::size_t i = 0; i < size && count < 2; ++i) {
-    if (field[i] == 0) break;
-    const unsigned digit = static_cast<unsigned char>(field[i] - '0');
-    if (digit <= 9) found[count++] = digit;
-  }
-  return count > 0 && starts_[found[0] * STARTS_PER_DIGIT + found[1]];
 }
 
 UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
@@ -158,7 +151,7 @@ bool UserFile::nextRecord() {
 }
 
 bool UserFile::phoneMatches(std::string_view key) {
-  if (key != screen_.key()) screen_ = PhoneScreen(key, countryCode_, areaCode_);
+  if (!screen_.serves(key)) screen_ = PhoneScreen(key, countryCode_, areaCode_);
   const unsigned char* field = current_ + layout_.phone.offset;
   // Most records are told apart by their first two digits alone.
   return screen_.mayMatch(field, layout_.phone.size) &&

@@ -42,15 +42,33 @@ inline constexpr std::size_t USER_RECORDS_PER_READ = 256;
 // A quick first look at a phone field before phoneFieldMatches: a field
 // can only match when its first two digits are those of the key, or of the
 // key behind the home country code, the home area code or both. mayMatch()
-// is false only for fields that phoneFieldMatches rejects too.
+// is false only for fields that phoneFieldMatches rejects too. What a
+// screen lets through depends on the key's first two characters alone, so
+// one screen serves every key that begins with them.
 class PhoneScreen {
  public:
-  PhoneScreen() = default;
+  PhoneScreen() = default;  // lets nothing through, like an empty key
   PhoneScreen(std::string_view key, std::string_view countryCode,
               std::string_view areaCode);
 
-  const std::string& key() const { return key_; }
-  [[nodiscard]] bool mayMatch(const unsigned char* field, std::size_t size) const;
+  // True when this screen, built for a key, serves `key` as well.
+  bool serves(std::string_view key) const { return keyStart_ == startOf(key); }
+
+  // Looks at the field's first two decimal digits, up to its NUL; a field
+  // without a digit never matches.
+  [[nodiscard]] bool mayMatch(const unsigned char* field, std::size_t size) const {
+    std::size_t at = 0;
+    for (; at < size && field[at] != 0; ++at) {
+      const unsigned first = static_cast<unsigned char>(field[at] - '0');
+      if (first > 9) continue;
+      for (++at; at < size && field[at] != 0; ++at) {
+        const unsigned second = static_cast<unsigned char>(field[at] - '0');
+        if (second <= 9) return starts_[first * STARTS_PER_DIGIT + second];
+      }
+      return starts_[first * STARTS_PER_DIGIT + NO_DIGIT];
+    }
+    return false;
+  }
 
  private:
   // Index of two first digits: first * STARTS_PER_DIGIT + second, where a
@@ -58,7 +76,14 @@ class PhoneScreen {
   static constexpr unsigned NO_DIGIT = 10;
   static constexpr unsigned STARTS_PER_DIGIT = 11;
 
-  std::string key_;
+  // The key's first two characters as one number (-1 for an empty key).
+  static int startOf(std::string_view key) {
+    if (key.empty()) return -1;
+    const int second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 256;
+    return static_cast<unsigned char>(key[0]) * 257 + second;
+  }
+
+  int keyStart_ = -1;
   std::array<bool, 10 * STARTS_PER_DIGIT> starts_{};
 };
 

@@ -135,6 +135,16 @@ TEST(UserFileMatch, ScreenNeverRejectsAMatch) {
                     << " codes \"" << country << "\" \"" << area << "\"";
       break;
     }
+    // A screen built for another key that begins the same serves this one.
+    const std::string other = key.substr(0, 2) + pick("1456", 3);
+    const PhoneScreen kept(other, country, area);
+    ASSERT_EQ(kept.serves(key), key.substr(0, 2) == other.substr(0, 2) &&
+                                    (key.size() > 1) == (other.size() > 1));
+    if (kept.serves(key) && !kept.mayMatch(field, phone.size()) && full) {
+      ADD_FAILURE() << "a screen for " << other << " screened out a match of " << key
+                    << ": phone \"" << phone << "\"";
+      break;
+    }
     matched += full ? 1 : 0;
     screenedOut += passes ? 0 : 1;
   }
