@@ -10,6 +10,7 @@
 #include "bench_fixtures.h"
 #include "capture/caller_id.h"
 #include "core/phone_number.h"
+#include "phone/phone_list.h"
 #include "platform/platform.h"
 
 namespace vantry::bench {
@@ -41,7 +42,7 @@ void BM_PhoneListMatchPerEntry(benchmark::State& state) {
     // number as scanned (a cost of one construction, not of the list).
     caller.callerNumber.assign(CALLER_NUMBER, HOME_COUNTRY, HOME_AREA);
     console.str("");
-    bool read = caller.matchPhoneList(list, HOME_COUNTRY, HOME_AREA, console);
+    bool read = matchPhoneList(caller, list, HOME_COUNTRY, HOME_AREA, console);
     if (!read || caller.listStatus != Listed) {
       state.SkipWithError("the caller's entry was not matched");
       break;

@@ -18,6 +18,7 @@
 #include "config/settings.h"
 #include "core/verdict.h"
 #include "fuzz_support.h"
+#include "users/user_file.h"
 #include "text/text.h"
 
 namespace {
@@ -121,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   CallerId callerId(settings.mailerLogFile(), run.platform);
   Verdict verdict = VerdictNone;
-  bool goOn = capturePhase(settings, run.log, debugEcho, callerId, verdict);
+  UserFile noUsers("", settings.countryCode(), settings.areaCode());
+  Call call{settings, run.log,  debugEcho,    callerId,
+            noUsers,  verdict, run.platform, run.console};
+  bool goOn = capturePhase(call);
 
   VANTRY_FUZZ_CHECK(goOn ? (verdict == AutoLoginAutoPassword ||
                             verdict == AutoLoginNoPassword)
@@ -138,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     VANTRY_FUZZ_CHECK(number->local.size() <= PHONE_TEXT_MAX);
     VANTRY_FUZZ_CHECK(number->formatted.size() <= PHONE_TEXT_MAX);
   }
-  VANTRY_FUZZ_CHECK(callerId.linesFromEnd <= callerId.linesRead);
+  VANTRY_FUZZ_CHECK(callerId.linesFromEnd() <= callerId.linesRead());
   // The clock is only ever set through the platform, and at most once.
   VANTRY_FUZZ_CHECK(run.platform.setTimeRequests().size() <= 1);
 
@@ -151,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fuzz::RunContext again(settings);
     CallerId other(settings.mailerLogFile(), again.platform);
     Verdict otherVerdict = VerdictNone;
-    const bool otherGoOn =
-        capturePhase(settings, again.log, debugEcho, other, otherVerdict);
+    Call otherCall{settings, again.log,    debugEcho,     other,
+                   noUsers,  otherVerdict, again.platform, again.console};
+    const bool otherGoOn = capturePhase(otherCall);
     VANTRY_FUZZ_CHECK(otherGoOn == goOn && otherVerdict == verdict);
     VANTRY_FUZZ_CHECK(other.callerNumber.raw == callerId.callerNumber.raw);
     VANTRY_FUZZ_CHECK(other.matchedNumber.raw == callerId.matchedNumber.raw);

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   UserFile userFile("", cc, ac);
   Verdict verdict = AutoLoginAutoPassword;
 
-  bool userFileNext =
-      phoneListPhase(settings, run.log, debugEcho, callerId, userFile, verdict);
+  Call call{settings, run.log, debugEcho,    callerId,
+            userFile, verdict, run.platform, run.console};
+  bool userFileNext = phoneListPhase(call);
 
   VANTRY_FUZZ_CHECK(callerId.kind == kind);
   VANTRY_FUZZ_CHECK(callerId.listStatus == NotListed ||

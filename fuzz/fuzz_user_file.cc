@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   callerId.matchedNumber.assign(parts[1], cc, ac);
   Verdict verdict = AutoLoginAutoPassword;
 
-  userFilePhase(settings, run.log, debugEcho, userFile, callerId, verdict);
+  Call call{settings, run.log, debugEcho,    callerId,
+            userFile, verdict, run.platform, run.console};
+  userFilePhase(call);
   VANTRY_FUZZ_CHECK(verdict == AutoLoginAutoPassword ||
                     verdict == AutoLoginNoPassword ||
                     verdict == UnknownCaller);
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     verdict = AutoLoginNoPassword;
   }
   if (verdict < NoAutoLogin && !settings.autoLogin()) verdict = NoAutoLogin;
-  outputPhase(settings, run.log, debugEcho, userFile, callerId, verdict);
+  outputPhase(call);
   VANTRY_FUZZ_CHECK(verdict >= AutoLoginAutoPassword && verdict <= HangUp);
   std::ifstream written(batchPath, std::ios::binary);
   VANTRY_FUZZ_CHECK(written.is_open());

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   fuzz::RunContext run(settings);
   const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
-  int code = verify(settings, run.log, debugEcho);
+  int code = verify(settings, run.log, debugEcho, run.platform);
 
   VANTRY_FUZZ_CHECK(code == 1 || code == 2);  // both files open
   struct stat info {};

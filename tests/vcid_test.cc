@@ -248,6 +248,79 @@ TEST_F(VcidBoardTest, ExplainShowsTheEntryTheRecordsAndTheChecks) {
   }
 }
 
+// The rules-and-checks section of explain's text, a line to an entry, as
+// "rule | what it found" (the gap after the rule's name closed up).
+std::vector<std::string> trailOf(const std::string& text) {
+  std::vector<std::string> trail;
+  std::size_t at = text.find("Rules and checks, in order\n");
+  if (at == std::string::npos) return trail;
+  at = text.find('\n', at) + 1;
+  while (at < text.size() && text.compare(at, 2, "  ") == 0) {
+    const std::size_t end = text.find('\n', at);
+    std::string line = text.substr(at + 2, end - at - 2);
+    const std::size_t gap = line.find("  ");
+    if (gap != std::string::npos) {
+      line = line.substr(0, gap) + " | " +
+             line.substr(line.find_first_not_of(' ', gap));
+    }
+    trail.push_back(line);
+    at = end + 1;
+  }
+  return trail;
+}
+
+// Explain lists every rule and check the screening met, in order, with what
+// it found and the level it raised the Verdict to.
+TEST_F(VcidBoardTest, ExplainListsEachRuleWithWhatItDidToTheVerdict) {
+  struct Case {
+    const char* number;
+    std::string extra;
+    std::vector<std::string> trail;
+  };
+  const std::string login = "AUTOLOGIN\r\nAUTOPASSWORD\r\n";
+  const std::string finalOn = "final rules | AUTOPASSWORD on, AUTOLOGIN on";
+  const std::vector<Case> cases = {
+      {"555-7777", login + "NOSYSOPLOGIN\r\n",
+       {"phone list | a listed caller, line 5",
+        "user file | one account has the number: record 4",
+        "key toggle | keys \"\" do not hold \"X\": AUTOPASSWORD stays on",
+        "SysOp level | privilege 100, SysOp level from 90: level 1 becomes 2", finalOn}},
+      {"416-555-1234", login + "APW_KEYTOGGLE A\r\n",
+       {"phone list | a listed caller, line 2",
+        "user file | one account has the number: record 1",
+        "key toggle | keys \"A1\" hold \"A\": AUTOPASSWORD turned off",
+        "final rules | AUTOPASSWORD off, AUTOLOGIN on: level 1 becomes 2"}},
+      {"905-555-9999", "AUTOPASSWORD\r\n",
+       {"phone list | an alias of a listed caller, line 2",
+        "user file | one account has the number: record 1",
+        "key toggle | keys \"A1\" do not hold \"X\": AUTOPASSWORD stays on",
+        "final rules | AUTOPASSWORD on, AUTOLOGIN off: level 1 becomes 3"}},
+      {"555-6666", login,
+       {"phone list | a barred caller (twit), line 3: level 1 becomes 5", finalOn}},
+      {"555-4444", login + "FORCELIST\r\n",
+       {"phone list | not listed, and FORCELIST is on: level 1 becomes 5", finalOn}},
+      {"555-4444", login,
+       {"phone list | not listed",
+        "user file | no account has the number: level 1 becomes 4", finalOn}},
+      {"555-3333", login,
+       {"phone list | a listed caller, line 4",
+        "user file | 2 accounts have the number: level 1 becomes 2", finalOn}},
+      {"P", login,
+       {"phone list | not listed",
+        "private caller | ALLOWPRIVATE is off: level 1 becomes 5", finalOn}},
+      {"O", login,
+       {"phone list | not listed",
+        "caller's number | no literal number: level 1 becomes 4", finalOn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " with " + c.extra);
+    config(c.extra);
+    const ProcessResult explained = vcid({"explain", c.number, "-C", "case.cfg"});
+    ASSERT_EQ(explained.code, 0) << explained.err;
+    EXPECT_EQ(trailOf(explained.out), c.trail) << explained.out;
+  }
+}
+
 TEST_F(VcidBoardTest, CommandsRunAsTheSysopTypesThem) {
   config("AUTOLOGIN\r\n");
   const ProcessResult rang = vcid({"ring", "555-4444", "--name", "A CALLER", "-C", "case.cfg"});

@@ -184,8 +184,8 @@ int nearestYear(const std::tm& tm, std::initializer_list<int> years,
 }  // namespace
 
 CallerId::CallerId(const std::string& mailerLogFile, Platform& platform)
-    : log(mailerLogFile),
-      platform_(platform) {
+    : platform_(platform),
+      log_(mailerLogFile) {
   const std::tm current = localTime(platform_.now());
   currentYear_ = current.tm_year;
   std::tm start{};
@@ -198,72 +198,72 @@ CallerId::CallerId(const std::string& mailerLogFile, Platform& platform)
   cidTime = start;
 }
 
-bool CallerId::isOpen() const { return !log.fail(); }
+bool CallerId::isOpen() const { return !log_.fail(); }
 
 std::uint64_t CallerId::streamPosition() {
   // Asked of the buffer, so a stream that has hit the end still answers.
-  std::streampos pos = log.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+  std::streampos pos = log_.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
   if (pos == std::streampos(-1)) return 0;
   return static_cast<std::uint64_t>(static_cast<std::streamoff>(pos));
 }
 
 bool CallerId::findBlock(std::int32_t readFrom) {
-  found = 0;
-  linesFromEnd = 0;
-  linesRead = 0;
-  if (log.fail()) return false;
+  bool found = false;
+  linesFromEnd_ = 0;
+  linesRead_ = 0;
+  if (log_.fail()) return false;
 
-  log.seekg(0, std::ios::end);
-  std::streampos end = log.tellg();
-  if (log.fail() || end == std::streampos(-1)) {
-    log.setstate(std::ios::failbit);
+  log_.seekg(0, std::ios::end);
+  std::streampos end = log_.tellg();
+  if (log_.fail() || end == std::streampos(-1)) {
+    log_.setstate(std::ios::failbit);
     return false;
   }
   const std::uint64_t size =
       static_cast<std::uint64_t>(static_cast<std::streamoff>(end));
-  linePos = size;
+  linePos_ = size;
 
   // Only the low 16 bits count, taken as signed: a negative count widens to
   // a very large one and so means the whole log.
   const std::uint32_t tail =
       static_cast<std::uint32_t>(static_cast<std::int16_t>(readFrom));
   const std::uint64_t start = tail < size ? size - tail : 0;
-  log.seekg(static_cast<std::streamoff>(start), std::ios::beg);
+  log_.seekg(static_cast<std::streamoff>(start), std::ios::beg);
 
-  while (!log.fail()) {
-    linePos = streamPosition();
-    readLine(log, line, MAILER_LINE_MAX);
-    ++linesFromEnd;
-    ++linesRead;
-    if (findText(upperCopy(line), DATE_KEY) > 0) {
-      found = 1;
-      linesFromEnd = 1;
-      blockPos = linePos;
+  while (!log_.fail()) {
+    linePos_ = streamPosition();
+    readLine(log_, line_, MAILER_LINE_MAX);
+    ++linesFromEnd_;
+    ++linesRead_;
+    if (findText(upperCopy(line_), DATE_KEY) > 0) {
+      found = true;
+      linesFromEnd_ = 1;
+      blockPos_ = linePos_;
     }
   }
   // The last read, the one that failed, was no line (or a line too long to
   // count: the scan stops there).
-  if (linesFromEnd > 0) --linesFromEnd;
-  if (linesRead > 0) --linesRead;
-  return found != 0;
+  if (linesFromEnd_ > 0) --linesFromEnd_;
+  if (linesRead_ > 0) --linesRead_;
+  return found;
 }
 
 bool CallerId::withinLines(std::int32_t maxBack) const {
   const std::uint32_t limit =
       static_cast<std::uint32_t>(static_cast<std::int16_t>(maxBack));
-  return linesFromEnd <= limit;
+  return linesFromEnd_ <= limit;
 }
 
 void CallerId::parseBlock(bool debug, std::int32_t maxLines,
                           std::string_view countryCode,
                           std::string_view areaCode, std::ostream& out) {
-  log.clear();
+  log_.clear();
   // Start on the line end just before the block, so the first line read is
   // that line's empty remainder. A block at the first byte has no line
   // before it: reading starts at the block and the remainder is taken as
   // read, so the block reaches as far as anywhere else in the log.
-  bool remainderPending = blockPos == 0;
-  log.seekg(static_cast<std::streamoff>(remainderPending ? 0 : blockPos - 1),
+  bool remainderPending = blockPos_ == 0;
+  log_.seekg(static_cast<std::streamoff>(remainderPending ? 0 : blockPos_ - 1),
             std::ios::beg);
 
   const std::int16_t limit = static_cast<std::int16_t>(maxLines);
@@ -271,13 +271,13 @@ void CallerId::parseBlock(bool debug, std::int32_t maxLines,
   while (count < limit) {
     ++count;
     if (remainderPending) {
-      line.clear();
+      line_.clear();
       remainderPending = false;
     } else {
       // Past the end, or after a line too long, every read is empty.
-      readLine(log, line, MAILER_LINE_MAX);
+      readLine(log_, line_, MAILER_LINE_MAX);
     }
-    upperInPlace(line);
+    upperInPlace(line_);
     handleLine(debug, countryCode, areaCode, out);
   }
   settleYears();
@@ -285,63 +285,64 @@ void CallerId::parseBlock(bool debug, std::int32_t maxLines,
 
 void CallerId::handleLine(bool debug, std::string_view countryCode,
                           std::string_view areaCode, std::ostream& out) {
-  if (line.empty()) return;  // past the end of the log: nothing to take
+  if (line_.empty()) return;  // past the end of the log: nothing to take
   std::ostringstream print;
   int at = 0;
+  int keyEnd = 0;  // the column after the key found
   char quote = '\0';
-  if ((at = findText(line, DATE_KEY)) > 0) {
+  if ((at = findText(line_, DATE_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    mailerTime.tm_mday = decimalValue(columns(line, DAY_FROM, DAY_TO));
-    mailerTime.tm_mon = monthNumber(columns(line, MONTH_FROM, MONTH_TO)) - 1;
-    cidTime.tm_mon = decimalValue(columns(line, keyEnd, keyEnd + 1)) - 1;
-    cidTime.tm_mday = decimalValue(columns(line, keyEnd + 2, keyEnd + 3));
+    mailerTime.tm_mday = decimalValue(columns(line_, DAY_FROM, DAY_TO));
+    mailerTime.tm_mon = monthNumber(columns(line_, MONTH_FROM, MONTH_TO)) - 1;
+    cidTime.tm_mon = decimalValue(columns(line_, keyEnd, keyEnd + 1)) - 1;
+    cidTime.tm_mday = decimalValue(columns(line_, keyEnd + 2, keyEnd + 3));
     if (debug) {
-      print << "        Date: " << columns(line, keyEnd, keyEnd + 3) << " ("
-            << columns(line, DAY_FROM, MONTH_TO) << ")"
+      print << "        Date: " << columns(line_, keyEnd, keyEnd + 3) << " ("
+            << columns(line_, DAY_FROM, MONTH_TO) << ")"
             << " LOG=" << mailerTime.tm_mon << "-" << mailerTime.tm_mday
             << " CID=" << cidTime.tm_mon << "-" << cidTime.tm_mday;
     }
-  } else if ((at = findText(line, TIME_KEY)) > 0) {
+  } else if ((at = findText(line_, TIME_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    mailerTime.tm_hour = decimalValue(columns(line, HOUR_FROM, HOUR_TO));
-    mailerTime.tm_min = decimalValue(columns(line, MINUTE_FROM, MINUTE_TO));
-    mailerTime.tm_sec = decimalValue(columns(line, SECOND_FROM, SECOND_TO));
-    cidTime.tm_hour = decimalValue(columns(line, keyEnd, keyEnd + 1));
-    cidTime.tm_min = decimalValue(columns(line, keyEnd + 2, keyEnd + 3));
+    mailerTime.tm_hour = decimalValue(columns(line_, HOUR_FROM, HOUR_TO));
+    mailerTime.tm_min = decimalValue(columns(line_, MINUTE_FROM, MINUTE_TO));
+    mailerTime.tm_sec = decimalValue(columns(line_, SECOND_FROM, SECOND_TO));
+    cidTime.tm_hour = decimalValue(columns(line_, keyEnd, keyEnd + 1));
+    cidTime.tm_min = decimalValue(columns(line_, keyEnd + 2, keyEnd + 3));
     if (debug) {
-      print << "        Time: " << columns(line, keyEnd, keyEnd + 3) << " ("
-            << columns(line, HOUR_FROM, SECOND_TO) << ")"
+      print << "        Time: " << columns(line_, keyEnd, keyEnd + 3) << " ("
+            << columns(line_, HOUR_FROM, SECOND_TO) << ")"
             << " LOG=" << mailerTime.tm_hour << "-" << mailerTime.tm_min
             << "-" << mailerTime.tm_sec << " CID=" << cidTime.tm_hour << "-"
             << cidTime.tm_min;
     }
-  } else if ((at = modemKeyColumn(line, NMBR_KEY, quote)) > 0) {
+  } else if ((at = modemKeyColumn(line_, NMBR_KEY, quote)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    std::string value = withoutClosingQuote(columns(line, keyEnd, -1), quote);
+    std::string value = withoutClosingQuote(columns(line_, keyEnd, -1), quote);
     if (!takeNumberLine(value, countryCode, areaCode)) return;
     if (debug) {
       print << "        Nmbr: " << value << " [" << callerNumber.raw << "]";
     }
-  } else if ((at = modemKeyColumn(line, NAME_KEY, quote)) > 0) {
+  } else if ((at = modemKeyColumn(line_, NAME_KEY, quote)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    name = columns(withoutClosingQuote(columns(line, keyEnd, -1), quote), 1,
+    name = columns(withoutClosingQuote(columns(line_, keyEnd, -1), quote), 1,
                    static_cast<int>(CALLER_TEXT_MAX));
     if (debug) print << "        Name: " << name;
-  } else if ((at = findText(line, MESG_NUMBER_KEY)) > 0) {
+  } else if ((at = findText(line_, MESG_NUMBER_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    std::string value = columns(line, keyEnd, -1);
+    std::string value = columns(line_, keyEnd, -1);
     takeNumber(value, NumberSource::Parameter, countryCode, areaCode);
     if (debug) {
       print << "        Mesg: " << value << " [" << callerNumber.raw << "]";
     }
-  } else if ((at = findText(line, MESG_QUALIFIER_KEY)) > 0) {
+  } else if ((at = findText(line_, MESG_QUALIFIER_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
-    std::string value = columns(line, keyEnd, -1);
+    std::string value = columns(line_, keyEnd, -1);
     qualifier = columns(classify(value), 1, static_cast<int>(CALLER_TEXT_MAX));
     if (debug) print << "      MesgLD: " << value << " [" << qualifier << "]";
-  } else if ((at = findText(line, CONNECT_KEY)) > 0) {
+  } else if ((at = findText(line_, CONNECT_KEY)) > 0) {
     keyEnd = at + CONNECT_WIDTH;
-    connect = columns(line, keyEnd,
+    connect = columns(line_, keyEnd,
                       keyEnd + static_cast<int>(CALLER_TEXT_MAX) - 1);
     if (debug) print << "     Connect: " << connect;
   } else {
@@ -389,9 +390,9 @@ std::string CallerId::classifyValue(std::string_view value, NumberSource source,
     // Type pair, length pair, then one pair per character. A pair past the
     // end decodes as 0, which ends the text, so a value shorter than it
     // declares gives only what it holds.
-    decodeLength = static_cast<std::int16_t>(hexValue(columns(value, 3, 4)));
-    for (loopIndex = 0; loopIndex < decodeLength; ++loopIndex) {
-      const int from = 2 * loopIndex + 5;
+    const int decodeLength = hexValue(columns(value, 3, 4));
+    for (int index = 0; index < decodeLength; ++index) {
+      const int from = 2 * index + 5;
       const char c =
           static_cast<char>(static_cast<unsigned char>(
               hexValue(columns(value, from, from + 1)) & 0xFF));
@@ -412,8 +413,8 @@ std::string CallerId::classifyValue(std::string_view value, NumberSource source,
 }
 
 int CallerId::monthNumber(std::string_view text) {
-  for (loopIndex = 1; loopIndex <= 12; ++loopIndex) {
-    if (findText(MONTH_NAMES[loopIndex - 1], text) > 0) return loopIndex;
+  for (int month = 1; month <= 12; ++month) {
+    if (findText(MONTH_NAMES[month - 1], text) > 0) return month;
   }
   return 0;
 }

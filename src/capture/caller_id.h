@@ -1,7 +1,7 @@
 // CallerId: scans the tail of the mailer log for the last Caller ID block,
 // reads and classifies its fields, checks its timestamps against the clock,
-// and carries the caller record (numbers, name, kind) through the run. The
-// phone list match works on it too. The Platform given to the constructor
+// and carries the caller record (numbers, name, kind, phone list match)
+// through the run. The Platform given to the constructor
 // (clock and clock setting) must outlive the object; the mailer log stays
 // open until the object is destroyed.
 #ifndef VANTRY_CAPTURE_CALLER_ID_H_
@@ -90,29 +90,12 @@ class CallerId {
   // at 30; false with the system's reason when the clock refuses.
   [[nodiscard]] bool setSystemClock(std::string* error);
 
-  // Screens callerNumber against the phone list file; false when the file
-  // cannot be opened. Writes "Match with userbbs number" to `out` on a
-  // match of an entry's first number.
-  [[nodiscard]] bool matchPhoneList(const std::string& fileName, std::string_view countryCode,
-                      std::string_view areaCode, std::ostream& out);
-
-  std::int32_t keyEnd = 0;
-  std::int16_t loopIndex = 0;
-  std::int16_t decodeLength = 0;
-  std::int16_t found = 0;
+  // The caller record, as the phases fill it.
   NumberKind kind = KindNoNumber;
   ListStatus listStatus = NotListed;
   std::int32_t listLine = 0;  // the phone list line that matched; 0 for none
   std::string listLineText;   // its text
-  std::string line;
-  std::string listToken;
-  // Byte offsets in the log: 64 bits wide, so a log past 4 GiB still leads
-  // back to the block.
-  std::uint64_t linePos = 0;
-  std::uint64_t blockPos = 0;
-  std::uint32_t linesFromEnd = 0;
-  std::uint32_t linesRead = 0;
-  InputFile log;  // ends where the log ended when it was opened
+  bool listAlias = false;     // the match was one of the entry's aliases
   std::tm mailerTime{};
   std::tm cidTime{};
   double lastDifference = 0;
@@ -121,6 +104,14 @@ class CallerId {
   std::string qualifier;
   std::string connect;
   PhoneNumber matchedNumber{"Error"};
+
+  // What the last findBlock() counted: the lines from the block's first
+  // line to the end, the lines read, and the block's byte offset.
+  [[nodiscard]] std::uint32_t linesFromEnd() const { return linesFromEnd_; }
+  [[nodiscard]] std::uint32_t linesRead() const { return linesRead_; }
+  [[nodiscard]] std::uint64_t blockPosition() const { return blockPos_; }
+  // The last line read from the log, as the reader kept it.
+  [[nodiscard]] const std::string& lastLineRead() const { return line_; }
 
  private:
   // Fills the record from one upper-cased block line (the first key found
@@ -142,6 +133,14 @@ class CallerId {
 
   Platform& platform_;
   int currentYear_ = 0;  // years since 1900, at construction
+  InputFile log_;  // ends where the log ended when it was opened
+  std::string line_;  // the block line being read
+  // Byte offsets in the log: 64 bits wide, so a log past 4 GiB still leads
+  // back to the block.
+  std::uint64_t linePos_ = 0;
+  std::uint64_t blockPos_ = 0;
+  std::uint32_t linesFromEnd_ = 0;
+  std::uint32_t linesRead_ = 0;
 };
 
 // The caller summary line: ":(", the record number in 4 columns, ") ", the

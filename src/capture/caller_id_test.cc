@@ -101,16 +101,15 @@ TEST_F(CallerIdTest, MissingLogIsNotOpen) {
   CallerId callerId(dir_.file("absent.log"), platform_);
   EXPECT_FALSE(callerId.isOpen());
   EXPECT_FALSE(callerId.findBlock(READ_FROM));
-  EXPECT_EQ(callerId.linesRead, 0u);
+  EXPECT_EQ(callerId.linesRead(), 0u);
 }
 
 TEST_F(CallerIdTest, LaterOfTwoBlocksIsFoundAndCountedFromItsDateLine) {
   auto callerId = open(chatter(2) + callerIdBlock(report(-3600, -3600)) +
                        chatter(1) + callerIdBlock(report()) + chatter(3));
   ASSERT_TRUE(callerId->findBlock(READ_FROM));
-  EXPECT_EQ(callerId->found, 1);
-  EXPECT_EQ(callerId->linesFromEnd, 4u + 3u);
-  EXPECT_EQ(callerId->linesRead, 2u + 4u + 1u + 4u + 3u);
+  EXPECT_EQ(callerId->linesFromEnd(), 4u + 3u);
+  EXPECT_EQ(callerId->linesRead(), 2u + 4u + 1u + 4u + 3u);
   callerId->parseBlock(false, MAX_BACK, "1", "416", out_);
   EXPECT_EQ(callerId->mailerTime.tm_hour, 12);
 }
@@ -118,8 +117,8 @@ TEST_F(CallerIdTest, LaterOfTwoBlocksIsFoundAndCountedFromItsDateLine) {
 TEST_F(CallerIdTest, DateLineAsLastLineCountsOne) {
   auto callerId = open(chatter(3) + mailerLine(at(), "DATE = 0615"));
   ASSERT_TRUE(callerId->findBlock(READ_FROM));
-  EXPECT_EQ(callerId->linesFromEnd, 1u);
-  EXPECT_EQ(callerId->linesRead, 4u);
+  EXPECT_EQ(callerId->linesFromEnd(), 1u);
+  EXPECT_EQ(callerId->linesRead(), 4u);
 }
 
 TEST_F(CallerIdTest, LastLineWithoutLineEndIsCounted) {
@@ -127,34 +126,33 @@ TEST_F(CallerIdTest, LastLineWithoutLineEndIsCounted) {
   last.resize(last.size() - 2);
   auto callerId = open(chatter(2) + last);
   ASSERT_TRUE(callerId->findBlock(READ_FROM));
-  EXPECT_EQ(callerId->linesFromEnd, 1u);
-  EXPECT_EQ(callerId->linesRead, 3u);
+  EXPECT_EQ(callerId->linesFromEnd(), 1u);
+  EXPECT_EQ(callerId->linesRead(), 3u);
 }
 
 TEST_F(CallerIdTest, LowerCaseKeyIsFound) {
   auto callerId = open(chatter(1) + mailerLine(at(), "date = 0615") + chatter(1));
   ASSERT_TRUE(callerId->findBlock(READ_FROM));
-  EXPECT_EQ(callerId->linesFromEnd, 2u);
+  EXPECT_EQ(callerId->linesFromEnd(), 2u);
 }
 
 TEST_F(CallerIdTest, WithoutBlockBothCountsAreEqual) {
   auto callerId = open(chatter(5));
   EXPECT_FALSE(callerId->findBlock(READ_FROM));
-  EXPECT_EQ(callerId->found, 0);
-  EXPECT_EQ(callerId->linesFromEnd, 5u);
-  EXPECT_EQ(callerId->linesRead, 5u);
+  EXPECT_EQ(callerId->linesFromEnd(), 5u);
+  EXPECT_EQ(callerId->linesRead(), 5u);
 }
 
 TEST_F(CallerIdTest, EmptyTailFindsNothing) {
   auto empty = open("");
   EXPECT_FALSE(empty->findBlock(READ_FROM));
-  EXPECT_EQ(empty->linesRead, 0u);
-  EXPECT_EQ(empty->linesFromEnd, 0u);
+  EXPECT_EQ(empty->linesRead(), 0u);
+  EXPECT_EQ(empty->linesFromEnd(), 0u);
 
   auto none = open(callerIdBlock(report()));
   EXPECT_FALSE(none->findBlock(0));
-  EXPECT_EQ(none->linesRead, 0u);
-  EXPECT_EQ(none->linesFromEnd, 0u);
+  EXPECT_EQ(none->linesRead(), 0u);
+  EXPECT_EQ(none->linesFromEnd(), 0u);
 }
 
 // How much of a log of 40 lines (the block in the first four) each READFROM
@@ -181,9 +179,9 @@ TEST_F(CallerIdTest, ReadFromTakesLowSixteenBitsAsSignedCount) {
     SCOPED_TRACE(c.readFrom);
     auto callerId = open(content);
     EXPECT_EQ(callerId->findBlock(c.readFrom), c.found);
-    EXPECT_EQ(callerId->linesRead, c.linesRead);
+    EXPECT_EQ(callerId->linesRead(), c.linesRead);
     if (c.found) {
-      EXPECT_EQ(callerId->linesFromEnd, 40u);
+      EXPECT_EQ(callerId->linesFromEnd(), 40u);
     }
   }
 }
@@ -200,15 +198,15 @@ TEST_F(CallerIdTest, LineOf510IsReadWholeAnd511EndsTheScan) {
   // 510 characters: the line is read whole and the scan goes on.
   auto fits = open(lineOf(510, "DATE = 0615") + chatter(2));
   ASSERT_TRUE(fits->findBlock(-1));
-  EXPECT_EQ(fits->linesFromEnd, 3u);
-  EXPECT_EQ(fits->linesRead, 3u);
+  EXPECT_EQ(fits->linesFromEnd(), 3u);
+  EXPECT_EQ(fits->linesRead(), 3u);
 
   // 511 characters: searched, not counted, and nothing after it is read.
   auto tooLong = open(chatter(2) + lineOf(511, "DATE = 0615") +
                       mailerLine(at(), "DATE = 0101"));
   ASSERT_TRUE(tooLong->findBlock(-1));
-  EXPECT_EQ(tooLong->linesFromEnd, 0u);
-  EXPECT_EQ(tooLong->linesRead, 2u);
+  EXPECT_EQ(tooLong->linesFromEnd(), 0u);
+  EXPECT_EQ(tooLong->linesRead(), 2u);
   tooLong->parseBlock(false, MAX_BACK, "", "", out_);
   EXPECT_EQ(tooLong->cidTime.tm_mon, 5);  // the later DATE line stays unread
 
@@ -254,7 +252,7 @@ TEST_F(CallerIdTest, BlockAtTheFirstByteIsReadWithTheUsualReach) {
   std::string lines = mailerLine(at(), "DATE = 0615");
   for (int i = 1; i <= 9; ++i) lines += chatter(1);
   auto reached = parse(lines + mailerLine(at(), "NAME = TENTH") + chatter(3));
-  EXPECT_EQ(reached->blockPos, 0u);
+  EXPECT_EQ(reached->blockPosition(), 0u);
   EXPECT_EQ(reached->cidTime.tm_mday, 15);
   EXPECT_EQ(reached->name, "TENTH");
 
@@ -589,7 +587,7 @@ TEST_F(CallerIdTest, ImpossibleDatesAreNormalised) {
 TEST_F(CallerIdTest, WithinLinesComparesUnsigned) {
   auto callerId = open(callerIdBlock(report()) + chatter(10));
   ASSERT_TRUE(callerId->findBlock(READ_FROM));
-  ASSERT_EQ(callerId->linesFromEnd, 14u);
+  ASSERT_EQ(callerId->linesFromEnd(), 14u);
   EXPECT_TRUE(callerId->withinLines(14));
   EXPECT_FALSE(callerId->withinLines(13));
   EXPECT_FALSE(callerId->withinLines(0));
@@ -701,8 +699,8 @@ TEST(CallerIdDaylightSaving, FreshBlockPassesInEitherSeason) {
 
 // Whatever the log holds, the scan and the parse stay within their limits.
 void expectSaneRecord(const CallerId& callerId) {
-  EXPECT_LE(callerId.linesFromEnd, callerId.linesRead);
-  EXPECT_LE(callerId.line.size(), MAILER_LINE_MAX + 1);
+  EXPECT_LE(callerId.linesFromEnd(), callerId.linesRead());
+  EXPECT_LE(callerId.lastLineRead().size(), MAILER_LINE_MAX + 1);
   EXPECT_LE(callerId.name.size(), CALLER_TEXT_MAX);
   EXPECT_LE(callerId.qualifier.size(), CALLER_TEXT_MAX);
   EXPECT_LE(callerId.connect.size(), CALLER_TEXT_MAX);
@@ -810,9 +808,9 @@ TEST_F(CallerIdTest, HugeLogIsReadOnlyAtItsTail) {
   const std::int64_t before = bytesReadSoFar();
   CallerId callerId(path, platform_);
   ASSERT_TRUE(callerId.findBlock(READ_FROM));
-  EXPECT_EQ(callerId.linesFromEnd, 6u);
-  EXPECT_EQ(callerId.linesRead, expectedLines);
-  EXPECT_GT(callerId.blockPos, std::uint64_t{1} << 32);  // past 4 GiB
+  EXPECT_EQ(callerId.linesFromEnd(), 6u);
+  EXPECT_EQ(callerId.linesRead(), expectedLines);
+  EXPECT_GT(callerId.blockPosition(), std::uint64_t{1} << 32);  // past 4 GiB
   callerId.parseBlock(false, MAX_BACK, "1", "416", out_);
   const std::int64_t after = bytesReadSoFar();
 
@@ -838,8 +836,8 @@ TEST_F(CallerIdTest, LinesWrittenAfterTheOpenAreNotScanned) {
     append << chatter(5000) << callerIdBlock(report(-10, -30));
   }
   ASSERT_TRUE(callerId.findBlock(-1));  // the whole log
-  EXPECT_EQ(callerId.linesRead, linesBefore);
-  EXPECT_EQ(callerId.blockPos, chatter(3).size());
+  EXPECT_EQ(callerId.linesRead(), linesBefore);
+  EXPECT_EQ(callerId.blockPosition(), chatter(3).size());
   callerId.parseBlock(false, MAX_BACK, "1", "416", out_);
   EXPECT_EQ(callerId.callerNumber.formatted, "416-555-1234");
 }

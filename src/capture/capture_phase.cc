@@ -18,10 +18,13 @@ long long wholeMinutes(double seconds) {
 
 // The timestamp and position checks and the clock. Each failed check raises
 // the Verdict to 2 and keeps the clock from being set; all three always run.
-void checkBlock(const Settings& settings, ActivityLog& log,
-                EchoMode debugEcho, CallerId& callerId, Verdict& verdict) {
+void checkBlock(Call& call) {
+  const Settings& settings = call.settings;
+  ActivityLog& log = call.log;
+  const EchoMode debugEcho = call.debugEcho;
+  CallerId& callerId = call.callerId;
   // The block was found: the Verdict still stands at 0 here.
-  verdict = AutoLoginAutoPassword;
+  call.verdict = AutoLoginAutoPassword;
   bool timeValid = true;
   const std::int16_t maxBack = static_cast<std::int16_t>(settings.maxBack());
 
@@ -36,7 +39,9 @@ void checkBlock(const Settings& settings, ActivityLog& log,
              << " mins) within " << settings.mailerDif() << " mins range";
         log.write(text.str(), debugEcho);
       } else {
-        raiseTo(verdict, AutoLoginNoPassword);
+        call.raise(AutoLoginNoPassword, "mailer timestamp",
+                   std::to_string(wholeMinutes(callerId.lastDifference)) +
+                       " mins from now, out of range");
         text << "*WARNING: Mailer timestamp ("
              << wholeMinutes(callerId.lastDifference) << " mins) out of "
              << settings.mailerDif() << " mins range";
@@ -54,7 +59,9 @@ void checkBlock(const Settings& settings, ActivityLog& log,
              << settings.cidDifHigh() << " mins range";
         log.write(text.str(), debugEcho);
       } else {
-        raiseTo(verdict, AutoLoginNoPassword);
+        call.raise(AutoLoginNoPassword, "Caller ID timestamp",
+                   std::to_string(wholeMinutes(callerId.lastDifference)) +
+                       " mins from the mailer's, out of range");
         timeValid = false;
         // Too close is a lesser matter than too far apart.
         const bool tooClose =
@@ -73,7 +80,8 @@ void checkBlock(const Settings& settings, ActivityLog& log,
         text << " CID data within " << maxBack << " lines from end of log";
         log.write(text.str(), debugEcho);
       } else {
-        raiseTo(verdict, AutoLoginNoPassword);
+        call.raise(AutoLoginNoPassword, "block position",
+                   "more than " + std::to_string(maxBack) + " lines from the end");
         text << "*WARNING: CID data more than " << maxBack
              << " lines from end of log";
         log.write(text.str(), EchoAlert);
@@ -98,11 +106,14 @@ void checkBlock(const Settings& settings, ActivityLog& log,
 
 }  // namespace
 
-bool capturePhase(const Settings& settings, ActivityLog& log,
-                  EchoMode debugEcho, CallerId& callerId, Verdict& verdict) {
+bool capturePhase(Call& call) {
+  const Settings& settings = call.settings;
+  ActivityLog& log = call.log;
+  const EchoMode debugEcho = call.debugEcho;
+  CallerId& callerId = call.callerId;
   const std::string& fileName = settings.mailerLogFile();
   if (!callerId.isOpen()) {
-    raiseTo(verdict, UnknownCaller);
+    call.raise(UnknownCaller, "mailer log", "cannot be opened");
     log.write("!ERROR: Could not access mailer logfile \"" + fileName + "\"",
               EchoAlert);
     return false;
@@ -110,20 +121,20 @@ bool capturePhase(const Settings& settings, ActivityLog& log,
   log.write("#Reading mailer logfile \"" + fileName + "\"", debugEcho);
 
   if (!callerId.findBlock(settings.readFrom())) {
-    raiseTo(verdict, UnknownCaller);
+    call.raise(UnknownCaller, "Caller ID block", "none in the log's tail");
     log.write("*ERROR: No CID data found within " +
-                  std::to_string(callerId.linesFromEnd) +
+                  std::to_string(callerId.linesFromEnd()) +
                   " lines from end of log",
               EchoAlert);
     return false;
   }
-  log.write(" CID data found " + std::to_string(callerId.linesFromEnd) +
+  log.write(" CID data found " + std::to_string(callerId.linesFromEnd()) +
                 " lines from end, out of " +
-                std::to_string(callerId.linesRead) + " lines read",
+                std::to_string(callerId.linesRead()) + " lines read",
             debugEcho);
 
   const bool debug = settings.debugMode();
-  std::ostream& out = log.console().out;
+  std::ostream& out = call.console.out;
   callerId.parseBlock(debug, settings.maxBack(), settings.countryCode(),
                       settings.areaCode(), out);
 
@@ -135,7 +146,7 @@ bool capturePhase(const Settings& settings, ActivityLog& log,
     out << '\n' << "  Scanned phone number is " << caretControls(shown) << '\n';
   }
 
-  checkBlock(settings, log, debugEcho, callerId, verdict);
+  checkBlock(call);
   return true;
 }
 

@@ -6,17 +6,14 @@
 #include <cstdint>
 
 #include "capture/caller_id.h"
-#include "config/settings.h"
-#include "core/verdict.h"
-#include "log/activity_log.h"
+#include "core/call.h"
 
 namespace vantry {
 
 // Returns false when the mailer log could not be opened or held no block:
 // the Verdict is then raised to 4 and the run goes straight to the final
 // rules.
-[[nodiscard]] bool capturePhase(const Settings& settings, ActivityLog& log,
-                  EchoMode debugEcho, CallerId& callerId, Verdict& verdict);
+[[nodiscard]] bool capturePhase(Call& call);
 
 }  // namespace vantry
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/captured_log.h"
+#include "users/user_file.h"
 #include "support/fake_platform.h"
 #include "support/mailer_log.h"
 #include "support/run_harness.h"
@@ -90,9 +91,10 @@ class CapturePhaseTest : public ::testing::Test {
     CapturedLog captured(dir_.file("vantry.log"), platform_);
     CallerId callerId(settings.mailerLogFile(), platform_);
     Outcome outcome;
-    outcome.found = capturePhase(settings, captured.log(),
-                                 debug ? EchoOut : EchoNone, callerId,
-                                 outcome.verdict);
+    UserFile noUsers("", "1", "416");
+    Call call{settings, captured.log(), debug ? EchoOut : EchoNone, callerId,
+              noUsers,  outcome.verdict, platform_, captured.console()};
+    outcome.found = capturePhase(call);
     outcome.messages = captured.messages();
     outcome.out = captured.out();
     outcome.err = captured.err();

@@ -20,16 +20,16 @@ namespace vantry {
 namespace {
 
 int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
-              Platform& platform) {
+              Platform& platform, Console& console) {
   UserFile userFile(settings.userBbs(), settings.countryCode(),
                     settings.areaCode());
   CallerId callerId(settings.mailerLogFile(), platform);
   Verdict verdict = VerdictNone;
 
-  Call call{settings, log, debugEcho, callerId, userFile, verdict, platform};
-  const bool callerRead = capturePhase(settings, log, debugEcho, callerId, verdict);
+  Call call{settings, log, debugEcho, callerId, userFile, verdict, platform, console};
+  const bool callerRead = capturePhase(call);
   screenCall(call, callerRead);
-  outputPhase(settings, log, debugEcho, userFile, callerId, verdict);
+  outputPhase(call);
   return verdict;
 }
 
@@ -86,8 +86,8 @@ int runSequence(int argc, const char* const* argv, Console& console,
 
   const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   const int code = settings.verifyMode()
-                       ? verify(settings, log, debugEcho)
-                       : normalRun(settings, log, debugEcho, platform);
+                       ? verify(settings, log, debugEcho, platform)
+                       : normalRun(settings, log, debugEcho, platform, console);
 
   log.write(END_LINE, EchoNone);
   log.write("_", EchoNone);

@@ -10,25 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "capture/caller_id.h"
 #include "config/settings.h"
+#include "core/call.h"
 #include "core/verdict.h"
-#include "log/activity_log.h"
-#include "platform/platform.h"
 #include "users/user_file.h"
 
 namespace vantry {
-
-// What one call is screened with.
-struct Call {
-  Settings& settings;
-  ActivityLog& log;
-  EchoMode debugEcho;
-  CallerId& callerId;
-  UserFile& userFile;
-  Verdict& verdict;
-  Platform& platform;
-};
 
 // What the screening decided on the way.
 struct ScreeningRecord {
@@ -37,6 +24,9 @@ struct ScreeningRecord {
   bool userFileScanned = false;   // the user file was read record by record
   std::vector<UserFile::Match> matches;  // records whose number matched
   Verdict beforeFinal = VerdictNone;     // the level the final rules met
+  // Every rule and check the call met, the capture phase's and the final
+  // rules' included, with what each did to the Verdict.
+  std::vector<RuleOutcome> trail;
 };
 
 // The final rules after the phases: without AUTOPASSWORD (as the login

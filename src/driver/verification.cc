@@ -27,8 +27,7 @@ std::string firstNumberText(std::istream& in) {
 // A flag left from an earlier call must not outlive a failed verification.
 // The flag is always a plain file; a directory or device named by mistake
 // is left alone.
-void removeFlag(ActivityLog& log, const std::string& flagName) {
-  Platform& platform = log.platform();
+void removeFlag(Platform& platform, const std::string& flagName) {
   // Nothing more can be done here about a flag that cannot be removed.
   if (platform.isRegularFile(flagName)) static_cast<void>(platform.removeFile(flagName));
 }
@@ -42,7 +41,8 @@ bool createFlag(const std::string& flagName) {
 
 }  // namespace
 
-int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
+int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho,
+           Platform& platform) {
   const std::string& userName = settings.bbsNumberFile();
   const std::string& dataName = settings.outputFile();
   const std::string& flagName = settings.okValidation();
@@ -51,7 +51,7 @@ int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
   if (!userIn.isOpen()) {
     log.write("!ERROR: Could not access BBSNumberfile " + quoted(userName),
               EchoAlert);
-    removeFlag(log, flagName);
+    removeFlag(platform, flagName);
     return 0;
   }
   log.write("#Reading BBSNumberfile " + quoted(userName), debugEcho);
@@ -62,7 +62,7 @@ int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
   if (!dataIn.isOpen()) {
     log.write("!ERROR: Could not access CID DataFile " + quoted(dataName),
               EchoAlert);
-    removeFlag(log, flagName);
+    removeFlag(platform, flagName);
     return 0;
   }
   log.write("#Reading CID DataFile " + quoted(dataName), debugEcho);
@@ -74,7 +74,7 @@ int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho) {
             EchoOut);
 
   if (userNumber.local.empty() || userNumber.local != cidNumber.local) {
-    removeFlag(log, flagName);
+    removeFlag(platform, flagName);
     return 2;
   }
   log.write("+Validation SUCCESSFUL", EchoOut);

@@ -7,12 +7,14 @@
 
 #include "config/settings.h"
 #include "log/activity_log.h"
+#include "platform/platform.h"
 
 namespace vantry {
 
 // Returns 0 (an input file could not be opened), 1 (the numbers agree) or
 // 2 (they do not, or the user's number is empty).
-int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho);
+int verify(const Settings& settings, ActivityLog& log, EchoMode debugEcho,
+           Platform& platform);
 
 }  // namespace vantry
 

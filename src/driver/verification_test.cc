@@ -49,7 +49,7 @@ class VerifyTest : public ::testing::Test {
     Console console(out, err);
     ActivityLog log("", s.logLevel(), "VCID", console, platform_);
     VerifyOutcome outcome;
-    outcome.code = verify(s, log, debugEcho);
+    outcome.code = verify(s, log, debugEcho, platform_);
     outcome.out = out.str();
     outcome.err = err.str();
     outcome.flag = dir_.exists("CID_OK.FLG");

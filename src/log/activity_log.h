@@ -42,9 +42,6 @@ class ActivityLog {
   // in caret notation in both. A write failure leaves the file failed.
   void write(std::string_view text, EchoMode echo);
 
-  Console& console() { return console_; }
-  Platform& platform() { return platform_; }
-
  private:
   int fd_ = -1;
   bool failed_ = false;  // a write failed: later file lines are skipped

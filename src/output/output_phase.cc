@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "capture/caller_id.h"
 #include "output/batch_file.h"
 #include "output/output_file.h"
 #include "output/output_rules.h"
 #include "core/phone_number.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
+#include "users/user_file.h"
 
 namespace vantry {
 namespace {
@@ -25,17 +27,21 @@ std::string batchFileError(const std::string& name) {
 // A file that failed to open, or whose writing or closing failed: the error
 // is logged and an old or half-written regular file at the path goes, so
 // that neither the mailer nor a later verification takes it for this call.
-void reportFailedOutput(ActivityLog& log, const std::string& error,
+void reportFailedOutput(Call& call, const std::string& error,
                         const std::string& name) {
-  log.write(error, EchoAlert);
-  removeStaleOutput(log.platform(), name);
+  call.log.write(error, EchoAlert);
+  removeStaleOutput(call.platform, name);
 }
 
 }  // namespace
 
-void outputPhase(const Settings& settings, ActivityLog& log,
-                 EchoMode debugEcho, const UserFile& userFile,
-                 const CallerId& callerId, Verdict& verdict) {
+void outputPhase(Call& call) {
+  const Settings& settings = call.settings;
+  ActivityLog& log = call.log;
+  const EchoMode debugEcho = call.debugEcho;
+  const UserFile& userFile = call.userFile;
+  const CallerId& callerId = call.callerId;
+  Verdict& verdict = call.verdict;
   withholdUntypableKeystrokes(log, userFile, settings.batchShell(), verdict);
 
   const std::string& dataName = settings.outputFile();
@@ -43,7 +49,7 @@ void outputPhase(const Settings& settings, ActivityLog& log,
   if (dataFile.open(dataName, FileAccess::Default)) {
     log.write("#Writing CID datafile " + quoted(dataName), debugEcho);
   } else {
-    reportFailedOutput(log, dataFileError(dataName), dataName);
+    reportFailedOutput(call, dataFileError(dataName), dataName);
   }
 
   // The batch file may carry a password: when it is created here, only its
@@ -53,11 +59,11 @@ void outputPhase(const Settings& settings, ActivityLog& log,
   if (batchFile.open(batchName, FileAccess::OwnerOnly)) {
     log.write("#Writing BBS batch file " + quoted(batchName), debugEcho);
   } else {
-    reportFailedOutput(log, batchFileError(batchName), batchName);
+    reportFailedOutput(call, batchFileError(batchName), batchName);
   }
 
   const BatchShell shell = settings.batchShell();
-  batchFile.write(batchHead(shell, localTime(log.platform().now())));
+  batchFile.write(batchHead(shell, localTime(call.platform.now())));
 
   applyForceUserBbs(settings, log, verdict);
 
@@ -71,7 +77,7 @@ void outputPhase(const Settings& settings, ActivityLog& log,
   if (dataFile.isOpen()) {
     dataFile.writeLine(displayNumber(callerId.matchedNumber, callerId.kind));
     if (!dataFile.close()) {
-      reportFailedOutput(log, dataFileError(dataName), dataName);
+      reportFailedOutput(call, dataFileError(dataName), dataName);
     }
   }
 
@@ -83,7 +89,7 @@ void outputPhase(const Settings& settings, ActivityLog& log,
                                     userFile.userPassword()));
   }
   if (batchFile.isOpen() && !batchFile.close()) {
-    reportFailedOutput(log, batchFileError(batchName), batchName);
+    reportFailedOutput(call, batchFileError(batchName), batchName);
   }
 }
 

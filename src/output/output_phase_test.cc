@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "capture/caller_id.h"
 #include "output/batch_file.h"
 #include "platform/platform.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/user_record.h"
+#include "users/user_file.h"
 
 namespace vantry {
 namespace {
@@ -78,8 +80,8 @@ class OutputPhaseTest : public ::testing::Test {
     return runWith(start, userFile, callerId, s);
   }
 
-  Outcome runWith(Verdict start, const UserFile& userFile,
-                  const CallerId& callerId, const Settings& s) {
+  Outcome runWith(Verdict start, UserFile& userFile, CallerId& callerId,
+                  const Settings& s) {
     std::ostringstream out;
     std::ostringstream err;
     Console console(out, err);
@@ -88,7 +90,10 @@ class OutputPhaseTest : public ::testing::Test {
     std::filesystem::remove(dir_.file("vantry.log"));  // this run's lines only
     {
       ActivityLog log(s.logFile(), s.logLevel(), "VCID", console, platform_);
-      outputPhase(s, log, EchoNone, userFile, callerId, outcome.verdict);
+      Settings settings = s;
+      Call call{settings, log,           EchoNone,  callerId,
+                userFile, outcome.verdict, platform_, console};
+      outputPhase(call);
     }
     outcome.batch = regularFileText("LoadBBS.CMD");
     outcome.data = regularFileText("CID.DAT");

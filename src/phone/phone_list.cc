@@ -1,6 +1,5 @@
-// The phone list match: screens the caller's number against the "+" and "-"
-// entries of the phone list, in file order, and on a match puts the entry's
-// first number (the number of the caller's account) in its place.
+#include "phone/phone_list.h"
+
 #include <cstring>
 
 #include "capture/caller_id.h"
@@ -71,66 +70,66 @@ std::int32_t phoneListStopLine(const std::string& fileName) {
   return 0;
 }
 
-bool CallerId::matchPhoneList(const std::string& fileName,
-                              std::string_view countryCode,
-                              std::string_view areaCode, std::ostream& out) {
-  found = 0;
-  listStatus = NotListed;
-  listLine = 0;
-  listLineText.clear();
+bool matchPhoneList(CallerId& callerId, const std::string& fileName,
+                    std::string_view countryCode, std::string_view areaCode,
+                    std::ostream& out) {
+  callerId.listStatus = NotListed;
+  callerId.listLine = 0;
+  callerId.listLineText.clear();
+  callerId.listAlias = false;
   InputFile list(fileName);
   // A name that opens but cannot be read counts as unopened.
   if (!list.isOpen() || (list.peek(), list.readFailed())) {
-    listStatus = Unreadable;
+    callerId.listStatus = Unreadable;
     return false;
   }
 
+  std::string line;
+  std::string word;
   PhoneNumber firstNumber;
   PhoneNumber alias;
   // A line too long for the reader ends the list there.
   std::int32_t lineNumber = 0;
   while (readLine(list, line, PHONE_LIST_LINE_MAX) == LineRead::Ok) {
     ++lineNumber;
-    if (!entryNames(line, callerNumber.local, countryCode, areaCode, alias)) {
+    if (!entryNames(line, callerId.callerNumber.local, countryCode, areaCode, alias)) {
       continue;
     }
     const std::string entry = line;
-    splitWord(stripComment(line), listToken, line, PHONE_LIST_WORD_LIMIT,
+    splitWord(stripComment(line), word, line, PHONE_LIST_WORD_LIMIT,
               PHONE_LIST_REST_LIMIT);
-    if (listToken.empty() || (listToken[0] != '+' && listToken[0] != '-')) {
-      continue;
-    }
-    listStatus = listToken[0] == '+' ? Listed : Twit;
+    if (word.empty() || (word[0] != '+' && word[0] != '-')) continue;
+    callerId.listStatus = word[0] == '+' ? Listed : Twit;
 
-    splitWord(line, listToken, line, PHONE_LIST_WORD_LIMIT,
-              PHONE_LIST_REST_LIMIT);
-    firstNumber.assign(listToken, countryCode, areaCode);
-    if (callerNumber.local == firstNumber.local) {
+    splitWord(line, word, line, PHONE_LIST_WORD_LIMIT, PHONE_LIST_REST_LIMIT);
+    firstNumber.assign(word, countryCode, areaCode);
+    if (callerId.callerNumber.local == firstNumber.local) {
       out << "Match with userbbs number\n";
-      matchedNumber.assign(listToken, countryCode, areaCode);
-      callerNumber.assign(firstNumber.local, countryCode, areaCode);
-      listLine = lineNumber;
-      listLineText = entry;
+      callerId.matchedNumber.assign(word, countryCode, areaCode);
+      callerId.callerNumber.assign(firstNumber.local, countryCode, areaCode);
+      callerId.listLine = lineNumber;
+      callerId.listLineText = entry;
       return true;
     }
 
     // The aliases, left to right.
-    while (!line.empty() && found == 0) {
+    bool aliasFound = false;
+    while (!line.empty() && !aliasFound) {
       const std::size_t before = line.size();
-      splitWord(line, listToken, line, PHONE_LIST_WORD_LIMIT,
-                PHONE_LIST_REST_LIMIT);
-      alias.assign(listToken, countryCode, areaCode);
-      if (callerNumber.local == alias.local) found = 1;
+      splitWord(line, word, line, PHONE_LIST_WORD_LIMIT, PHONE_LIST_REST_LIMIT);
+      alias.assign(word, countryCode, areaCode);
+      aliasFound = callerId.callerNumber.local == alias.local;
       if (line.size() >= before) break;  // nothing was taken off the line
     }
-    if (found == 1) {
-      matchedNumber.assign(alias.local, countryCode, areaCode);
-      callerNumber.assign(firstNumber.local, countryCode, areaCode);
-      listLine = lineNumber;
-      listLineText = entry;
+    if (aliasFound) {
+      callerId.matchedNumber.assign(alias.local, countryCode, areaCode);
+      callerId.callerNumber.assign(firstNumber.local, countryCode, areaCode);
+      callerId.listLine = lineNumber;
+      callerId.listLineText = entry;
+      callerId.listAlias = true;
       return true;
     }
-    listStatus = NotListed;
+    callerId.listStatus = NotListed;
   }
   return true;
 }

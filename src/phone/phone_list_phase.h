@@ -1,20 +1,15 @@
 // The phone list phase: screens the caller against the phone list, drops
 // twits, unlisted callers under FORCELIST and private callers, and keeps
 // callers without a literal number away from the user file. The match
-// itself is CallerId::matchPhoneList (phone_list.cc).
+// itself is matchPhoneList (phone_list.h).
 #ifndef VANTRY_PHONE_PHONE_LIST_PHASE_H_
 #define VANTRY_PHONE_PHONE_LIST_PHASE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "capture/caller_id.h"
-#include "config/settings.h"
-#include "core/verdict.h"
-#include "log/activity_log.h"
-#include "users/user_file.h"
+#include "core/call.h"
 
 namespace vantry {
 
@@ -30,9 +25,7 @@ inline constexpr std::int16_t PHONE_LIST_REST_LIMIT = 512;
 std::int32_t phoneListStopLine(const std::string& fileName);
 
 // Returns true when the user-file phase is to follow.
-[[nodiscard]] bool phoneListPhase(const Settings& settings, ActivityLog& log,
-                    EchoMode debugEcho, CallerId& callerId,
-                    const UserFile& userFile, Verdict& verdict);
+[[nodiscard]] bool phoneListPhase(Call& call);
 
 }  // namespace vantry
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "capture/caller_id.h"
 #include "support/captured_log.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "users/user_file.h"
 
 namespace vantry {
 namespace {
@@ -73,8 +75,9 @@ class PhoneListPhase : public ::testing::Test {
     callerId.callerNumber.assign(c.caller, "1", "416");
     UserFile userFile(settings.userBbs(), "1", "416");
     Outcome outcome{c.before, false, {}, {}, {}};
-    outcome.userFileFollows = phoneListPhase(settings, captured.log(), debugEcho,
-                                             callerId, userFile, outcome.verdict);
+    Call call{settings, captured.log(), debugEcho, callerId,
+              userFile, outcome.verdict, platform_, captured.console()};
+    outcome.userFileFollows = phoneListPhase(call);
     // The temporary path reads back as "%L".
     outcome.messages = captured.messages();
     for (std::string& message : outcome.messages) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/caller_id.h"
+#include "phone/phone_list.h"
 #include "phone/phone_list_phase.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,7 @@ class PhoneListMatch : public ::testing::Test {
   bool match(const std::string& listText, const std::string& number) {
     callerId_.kind = KindLiteral;
     callerId_.callerNumber.assign(number, COUNTRY, AREA);
-    return callerId_.matchPhoneList(dir_.write("phone.lst", listText), COUNTRY,
+    return matchPhoneList(callerId_, dir_.write("phone.lst", listText), COUNTRY,
                                     AREA, out_);
   }
 
@@ -44,7 +45,7 @@ struct ListCase {
   std::string list;
   const char* caller;
   ListStatus status;
-  std::int16_t found;
+  bool alias;               // the match was an alias
   const char* callerLocal;   // afterwards
   const char* matchedRaw;    // afterwards
   bool matchLine;            // "Match with userbbs number" written
@@ -101,7 +102,7 @@ TEST_F(PhoneListMatch, EntriesInFileOrder) {
     callerId_.matchedNumber.assign("Error", "", "");
     EXPECT_TRUE(match(c.list, c.caller));
     EXPECT_EQ(callerId_.listStatus, c.status);
-    EXPECT_EQ(callerId_.found, c.found);
+    EXPECT_EQ(callerId_.listAlias, c.alias);
     EXPECT_EQ(callerId_.callerNumber.local, c.callerLocal);
     EXPECT_EQ(callerId_.matchedNumber.raw, c.matchedRaw);
     EXPECT_EQ(out_.str(), c.matchLine ? MATCH_LINE : "");
@@ -141,21 +142,21 @@ TEST_F(PhoneListMatch, LineLimitEndsTheList) {
 }
 
 TEST_F(PhoneListMatch, MissingFileOrDirectoryIsUnreadable) {
-  callerId_.found = 1;
+  callerId_.listAlias = true;
   callerId_.callerNumber.assign("555-1234", COUNTRY, AREA);
-  EXPECT_FALSE(callerId_.matchPhoneList(dir_.file("absent.lst"), COUNTRY, AREA,
+  EXPECT_FALSE(matchPhoneList(callerId_, dir_.file("absent.lst"), COUNTRY, AREA,
                                         out_));
   EXPECT_EQ(callerId_.listStatus, Unreadable);
-  EXPECT_EQ(callerId_.found, 0);
+  EXPECT_FALSE(callerId_.listAlias);
   EXPECT_EQ(callerId_.callerNumber.local, "5551234");
-  EXPECT_FALSE(callerId_.matchPhoneList(dir_.path(), COUNTRY, AREA, out_));
+  EXPECT_FALSE(matchPhoneList(callerId_, dir_.path(), COUNTRY, AREA, out_));
   EXPECT_EQ(callerId_.listStatus, Unreadable);
 }
 
-TEST_F(PhoneListMatch, FoundIsClearedWhenTheMatchStarts) {
-  callerId_.found = 1;
+TEST_F(PhoneListMatch, AliasFlagIsClearedWhenTheMatchStarts) {
+  callerId_.listAlias = true;
   EXPECT_TRUE(match("+ 555-0000\n", "555-1234"));
-  EXPECT_EQ(callerId_.found, 0);
+  EXPECT_FALSE(callerId_.listAlias);
   EXPECT_EQ(callerId_.listStatus, NotListed);
 }
 

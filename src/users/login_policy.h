@@ -7,18 +7,16 @@
 #include <cstdint>
 
 #include "capture/caller_id.h"
-#include "config/settings.h"
-#include "core/verdict.h"
-#include "log/activity_log.h"
+#include "core/call.h"
 #include "users/user_file.h"
 
 namespace vantry {
 
 inline constexpr std::uint16_t SYSOP_LEVEL = 90;
 
-void userFilePhase(Settings& settings, ActivityLog& log, EchoMode debugEcho,
-                   UserFile& userFile, const CallerId& callerId,
-                   Verdict& verdict);
+// Scans call.userFile for the caller's number and applies the login policy
+// to a single match; records each check of the policy in call.trail.
+void userFilePhase(Call& call);
 
 }  // namespace vantry
 

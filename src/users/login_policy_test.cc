@@ -58,8 +58,9 @@ class UserFilePhase : public ::testing::Test {
     callerId.callerNumber.assign(CALLER, "1", "416");
 
     Outcome outcome{before, false, {}, {}, {}};
-    userFilePhase(settings, captured.log(), debugEcho, userFile, callerId,
-                  outcome.verdict);
+    Call call{settings, captured.log(), debugEcho, callerId,
+              userFile, outcome.verdict, platform_, captured.console()};
+    userFilePhase(call);
     outcome.autoPassword = settings.autoPassword();
     for (const std::string& message : captured.messages()) {
       outcome.messages.push_back(substitute(message, userPath, "%U"));

@@ -1,6 +1,8 @@
 #include "vcid/explain_command.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "capture/caller_id.h"
 #include "config/settings.h"
@@ -28,13 +30,14 @@ constexpr char EXPLAIN_HELP[] =
     "Shows what vantryp would do with a fresh call from NUMBER, written as the\n"
     "modem reports it after \"NMBR = \" (P for a private caller, O for out of\n"
     "area), and why: the number's raw, local and formatted forms, the phone\n"
-    "list line it hits, every user record that matches, the messages of each\n"
-    "check of the login policy, and the Verdict with its mode text. The time\n"
-    "checks are taken as passed, as for a call that vcid ring has just\n"
-    "logged. Last comes the batch file the run would write, in the form\n"
-    "BATCH_SHELL selects, with the password shown as asterisks. Nothing is\n"
-    "written: no batch file, no data file, no log line. Passwords are never\n"
-    "shown.\n"
+    "list line it hits, every user record that matches, each rule and check\n"
+    "of the screening in order with the level it raised the Verdict to, the\n"
+    "messages of each check of the login policy, and the Verdict with its\n"
+    "mode text. The time checks are taken as passed, as for a call that\n"
+    "vcid ring has just logged. Last comes the batch file the run would\n"
+    "write, in the form BATCH_SHELL selects, with the password shown as\n"
+    "asterisks. Nothing is written: no batch file, no data file, no log\n"
+    "line. Passwords are never shown.\n"
     "\n"
     "  -C FILE   configuration file (default Vantry.CFG)\n";
 
@@ -84,7 +87,7 @@ std::string phoneListReport(const Settings& settings, const CallerId& callerId,
   text += "  line " + std::to_string(callerId.listLine) + ": " +
           caretControls(record.listLineText) + "\n";
   if (callerId.listStatus == Twit) return text + "  a barred caller (twit)\n";
-  text += callerId.found == 1 ? "  a listed caller's alias" : "  a listed caller";
+  text += callerId.listAlias ? "  a listed caller's alias" : "  a listed caller";
   return text + ": the user file is searched for " +
          displayNumber(callerId.callerNumber, callerId.kind) + " (local " +
          callerId.callerNumber.local + ")\n";
@@ -112,6 +115,24 @@ std::string matchingUsers(const Settings& settings, const CallerId& callerId,
   }
   if (digest) {
     text += "  digest: the password is stored as a digest; it is never typed\n";
+  }
+  return text;
+}
+
+// Each rule and check the screening met, in order, with what it found and
+// the level it raised the Verdict to.
+std::string trailReport(const std::vector<RuleOutcome>& trail) {
+  std::size_t width = 0;
+  for (const RuleOutcome& step : trail) width = std::max(width, step.rule.size());
+  std::string text = "Rules and checks, in order\n";
+  for (const RuleOutcome& step : trail) {
+    text += "  " + step.rule + std::string(width + 2 - step.rule.size(), ' ') +
+            caretControls(step.outcome);
+    if (step.after != step.before) {
+      text += ": level " + std::to_string(step.before) + " becomes " +
+              std::to_string(step.after);
+    }
+    text += "\n";
   }
   return text;
 }
@@ -216,12 +237,13 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
           displayNumber(callerId.callerNumber, callerId.kind) + "\n\n";
 
   UserFile userFile(settings.userBbs(), countryCode, areaCode);
-  Call call{settings, log, EchoOut, callerId, userFile, verdict, platform};
+  Call call{settings, log, EchoOut, callerId, userFile, verdict, platform, console};
   const ScreeningRecord record = screenCall(call, true);
   text += phoneListReport(settings, callerId, record) + "\n";
   if (record.userFileScanned) {
     text += matchingUsers(settings, callerId, record, localTime(platform.now())) + "\n";
   }
+  text += trailReport(record.trail) + "\n";
   text += "Screening, as vantryp logs it\n" + indented(messages.str()) + "\n";
 
   messages.str("");

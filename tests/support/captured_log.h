@@ -21,6 +21,7 @@ class CapturedLog {
   CapturedLog(const std::string& logFile, Platform& platform);
 
   ActivityLog& log() { return log_; }
+  Console& console() { return console_; }
   std::string out() const { return out_.str(); }
   std::string err() const { return err_.str(); }
 
