@@ -19,6 +19,7 @@ enum ConfigKey : std::size_t {
   PhoneList,
   MailerLogFile,
   UserBbs,
+  UserBbsRecord,
   LoadBbs,
   Batch,
   Output,
@@ -86,6 +87,9 @@ inline constexpr std::array<ConfigKeyInfo, CONFIG_KEY_COUNT> CONFIG_KEY_TABLE = 
      "read by every call", "not named: every call is unknown", true},
     {UserBbs, "USER_BBS", KeyKind::FileName, "", FileUse::Read,
      "read by every call", "not named: no caller is identified", false},
+    // The size of a user file record, which names its layout: 460 as Maximus
+    // 3 writes it, 468 as Maximus built for 64-bit Linux does.
+    {UserBbsRecord, "USER_BBS_RECORD", KeyKind::Integer, "460"},
     {LoadBbs, "LOAD_BBS", KeyKind::FileName, ""},
     {Batch, "BATCH", KeyKind::FileName, "LoadBBS.CMD", FileUse::Write,
      "written by every call", "not named: no batch file can be written", true},

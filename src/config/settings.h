@@ -105,6 +105,7 @@ class Settings {
   const std::string& phoneList() const { return texts_[PhoneList]; }  // PHONELIST
   const std::string& mailerLogFile() const { return texts_[MailerLogFile]; }  // MAILERLOGFILE
   const std::string& userBbs() const { return texts_[UserBbs]; }  // USER_BBS
+  std::int32_t userBbsRecord() const { return integers_[UserBbsRecord]; }  // USER_BBS_RECORD
   const std::string& loadBbs() const { return texts_[LoadBbs]; }  // LOAD_BBS
   const std::string& batchFile() const { return texts_[Batch]; }  // BATCH
   BatchShell batchShell() const {  // BATCH_SHELL

@@ -34,6 +34,7 @@ const Reader kLogFile = READER(logFile);
 const Reader kPhoneList = READER(phoneList);
 const Reader kMailerLog = READER(mailerLogFile);
 const Reader kUserBbs = READER(userBbs);
+const Reader kUserBbsRecord = READER(userBbsRecord);
 const Reader kLoadBbs = READER(loadBbs);
 const Reader kBatch = READER(batchFile);
 const Reader kBatchShell = READER(batchShell);
@@ -82,7 +83,8 @@ TEST(SettingsTest, DefaultsBeforeAnyInput) {
       {kAlertPrefix, "\a"},  {kLastCallAge, "0"},   {kLogLevel, "2"},
       {kMailerDif, "2"},     {kCidLow, "0"},        {kCidHigh, "65"},
       {kIgnore, "off"},      {kDebug, "off"},       {kVerify, "off"},
-      {kConfigName, "Vantry.CFG"}, {kBatchShell, "CMD"}};
+      {kConfigName, "Vantry.CFG"}, {kBatchShell, "CMD"},
+      {kUserBbsRecord, "460"}};
   Settings settings;
   for (std::size_t i = 0; i < defaults.size(); ++i) {
     EXPECT_EQ(defaults[i].read(settings), defaults[i].value) << "row " << i;
@@ -110,6 +112,8 @@ TEST(SettingsTest, ConvertsEachKeysValue) {
       {"PHONELIST  Calls.Lst\t ", kPhoneList, "Calls.Lst"},
       {"MAILERLOGFILE bink.log", kMailerLog, "bink.log"},
       {"USER_BBS user.bbs", kUserBbs, "user.bbs"},
+      {"USER_BBS_RECORD 468", kUserBbsRecord, "468"},
+      {"user_bbs_record 460 ; OS/2 board", kUserBbsRecord, "460"},
       {"LOAD_BBS  max.exe -p1 -n1   ; start the board", kLoadBbs,
        "max.exe -p1 -n1"},
       {"BATCH", kBatch, ""},

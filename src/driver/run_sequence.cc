@@ -22,7 +22,8 @@ namespace {
 int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
               Platform& platform, Console& console) {
   UserFile userFile(settings.userBbs(), settings.countryCode(),
-                    settings.areaCode());
+                    settings.areaCode(),
+                    userRecordLayout(settings.userBbsRecord()));
   CallerId callerId(settings.mailerLogFile(), platform);
   Verdict verdict = VerdictNone;
 

@@ -105,6 +105,11 @@ std::string encodeUserRecord(const UserFields& fields,
   putText(record, layout.city, fields.city);
   putText(record, layout.phone, fields.phone);
   putText(record, layout.password, fields.password);
+  record[layout.structLengthOffset] = static_cast<char>(layout.recordSize / 20);
+  // A user who has called before has answered the first-logon questions.
+  if (fields.lastCallDate != 0) {
+    record[layout.flags2Offset] = static_cast<char>(USER_FLAG2_CONFIGURED);
+  }
   if (fields.passwordIsDigest) {
     record[layout.flagsOffset] =
         static_cast<char>(record[layout.flagsOffset] | USER_FLAG_DIGEST);
@@ -223,6 +228,30 @@ bool parseKeyLetters(std::string_view letters, std::uint32_t& keys) {
                          : 1U << (DIGIT_KEYS + (upper - 'A'));
   }
   keys = bits;
+  return true;
+}
+
+const UserRecordLayout& userRecordLayout(std::uint32_t recordSize) {
+  return recordSize == USER_LAYOUT_468.recordSize ? USER_LAYOUT_468
+                                                  : USER_LAYOUT_460;
+}
+
+bool userFileFits(std::string_view head, std::uintmax_t size,
+                  const UserRecordLayout& layout) {
+  if (size == 0 || size % layout.recordSize != 0) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+  for (std::size_t at = 0; at + layout.recordSize <= head.size();
+       at += layout.recordSize) {
+    const unsigned char* record = bytes + at;
+    const std::string_view name = fieldText(record, layout.name);
+    if (name.empty() || name.size() == layout.name.size) return false;
+    for (char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127) return false;
+    }
+    const std::uint16_t lastCall = decodeFixed16(record + layout.lastCallOffset);
+    if (lastCall != 0 && !isValidDate(decodeDosDate(lastCall))) return false;
+  }
   return true;
 }
 

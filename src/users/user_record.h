@@ -29,6 +29,12 @@ struct UserRecordLayout {
   TextField phone;
   TextField password;
   std::size_t flagsOffset;    // one byte; USER_FLAG_DIGEST marks a digest
+  // One byte (the low byte of a 16-bit word); USER_FLAG2_CONFIGURED marks a
+  // user who has called before and answered the logon questions.
+  std::size_t flags2Offset;
+  // One byte: the record size divided by 20. Maximus refuses to start on a
+  // user file whose first record holds another value there.
+  std::size_t structLengthOffset;
   std::size_t deletedOffset;  // one byte; USER_FLAG_DELETED marks a deleted account
   std::size_t lastCallOffset;
   std::size_t keysOffset;
@@ -36,6 +42,9 @@ struct UserRecordLayout {
 };
 
 inline constexpr unsigned char USER_FLAG_DIGEST = 0x40;  // password is a digest
+// Maximus asks a user without this bit its first-logon questions (screen
+// controls and the like) before the logon completes.
+inline constexpr unsigned char USER_FLAG2_CONFIGURED = 0x40;
 // Maximus marks a deleted account with this bit and refuses its logon.
 inline constexpr unsigned char USER_FLAG_DELETED = 0x01;
 
@@ -47,13 +56,46 @@ inline constexpr UserRecordLayout USER_LAYOUT_460 = {
     .phone = {93, 15},
     .password = {112, 16},
     .flagsOffset = 135,
+    .flags2Offset = 138,
+    .structLengthOffset = 161,
     .deletedOffset = 164,
     .lastCallOffset = 192,
     .keysOffset = 196,
     .privilegeOffset = 404,
 };
 
-// The layout the program reads, and its fields by name.
+// The same record as Maximus built for 64-bit Linux writes it: there the
+// record is not packed, so the compiler aligns each 16- and 32-bit field to
+// its size and the fields after the first misaligned one move on. The texts
+// keep their places.
+inline constexpr UserRecordLayout USER_LAYOUT_468 = {
+    .recordSize = 468,
+    .name = {0, 36},
+    .city = {36, 36},
+    .phone = {93, 15},
+    .password = {112, 16},
+    .flagsOffset = 136,
+    .flags2Offset = 140,
+    .structLengthOffset = 163,
+    .deletedOffset = 166,
+    .lastCallOffset = 194,
+    .keysOffset = 200,
+    .privilegeOffset = 412,
+};
+
+// The layout whose records are `recordSize` bytes long (USER_BBS_RECORD):
+// USER_LAYOUT_468 for 468, USER_LAYOUT_460 for every other value.
+const UserRecordLayout& userRecordLayout(std::uint32_t recordSize);
+
+// True when `size` bytes of user file, whose first records `head` holds,
+// read as whole records of `layout` whose names are printable texts ended
+// inside their field and whose last-call dates are 0 or days of the
+// calendar. A file Maximus wrote fits the layout of its build and, past a
+// few records, not the other one.
+[[nodiscard]] bool userFileFits(std::string_view head, std::uintmax_t size,
+                                const UserRecordLayout& layout);
+
+// The layout the program reads by default, and its fields by name.
 inline constexpr const UserRecordLayout& USER_LAYOUT = USER_LAYOUT_460;
 inline constexpr std::size_t USER_RECORD_SIZE = USER_LAYOUT.recordSize;
 inline constexpr std::size_t USER_NAME_OFFSET = USER_LAYOUT.name.offset;

@@ -33,13 +33,17 @@ TEST(EncodeUserRecord, PutsEachFieldAtItsOffset) {
   EXPECT_EQ(record.substr(93, 15), std::string("(416) 555-1234\0", 15));
   EXPECT_EQ(record.substr(112, 7), std::string("secret\0", 7));
   EXPECT_EQ(static_cast<unsigned char>(record[135]), 0x40);
+  // The record size in twenties: Maximus will not start on a file without it.
+  EXPECT_EQ(static_cast<unsigned char>(record[161]), 23);
+  // A user with a last call has answered Maximus's first-logon questions.
+  EXPECT_EQ(static_cast<unsigned char>(record[138]), 0x40);
   EXPECT_EQ(fixed16(record, 192), 0x5A8F);
   EXPECT_EQ(record.substr(196, 4), std::string("\x01\x01\x00\x80", 4));
   EXPECT_EQ(fixed16(record, 404), 0xFFFE);
   // Every byte the program does not read stays 0.
   std::string rest = record;
   for (auto [offset, size] : {std::pair{0, 36}, {36, 36}, {93, 15}, {112, 16},
-                              {135, 1}, {192, 2}, {196, 4}, {404, 2}}) {
+                              {135, 1}, {138, 1}, {161, 1}, {192, 2}, {196, 4}, {404, 2}}) {
     rest.replace(offset, size, std::string(size, '\0'));
   }
   EXPECT_EQ(rest, std::string(USER_RECORD_SIZE, '\0'));

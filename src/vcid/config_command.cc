@@ -14,6 +14,7 @@
 #include "users/user_file.h"
 #include "users/user_record.h"
 #include "vcid/command_line.h"
+#include "vcid/users_command.h"
 
 namespace vantry {
 namespace {
@@ -78,15 +79,15 @@ std::filesystem::path directoryOf(const std::string& name) {
 }
 
 // " (N records)" or a note on a length that is no whole number of records.
-std::string userFileSize(const std::string& name) {
+std::string userFileSize(const std::string& name, std::size_t recordSize) {
   std::error_code error;
   const auto size = std::filesystem::file_size(name, error);
   if (error) return "";
-  const auto records = size / USER_RECORD_SIZE;
+  const auto records = size / recordSize;
   std::string text = ", " + std::to_string(records) +
                      (records == 1 ? " record" : " records");
-  if (size % USER_RECORD_SIZE != 0) {
-    text += " and " + std::to_string(size % USER_RECORD_SIZE) +
+  if (size % recordSize != 0) {
+    text += " and " + std::to_string(size % recordSize) +
             " bytes at its end that are ignored";
   }
   return text;
@@ -142,7 +143,8 @@ bool checkKind(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
   return false;
 }
 
-void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& check) {
+void checkFile(const ConfigKeyInfo& key, const std::string& name,
+               std::size_t userRecordSize, FileCheck& check) {
   namespace fs = std::filesystem;
   if (checkKind(key, name, check)) return;
   std::error_code error;
@@ -173,7 +175,7 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
         check.problem = true;
       } else {
         check.state = "exists" + kind + ", readable";
-        if (key.key == UserBbs && kind.empty()) check.state += userFileSize(name);
+        if (key.key == UserBbs && kind.empty()) check.state += userFileSize(name, userRecordSize);
         if (key.key == PhoneList) {
           if (const std::int32_t stop = phoneListStopLine(name)) {
             check.state += "; line " + std::to_string(stop) + " is longer than " +
@@ -245,7 +247,8 @@ std::vector<FileCheck> fileChecks(const Settings& settings) {
       check.state = key.unnamed;
       check.problem = key.unnamedIsProblem;
     } else {
-      checkFile(key, check.name, check);
+      checkFile(key, check.name,
+                userRecordLayout(settings.userBbsRecord()).recordSize, check);
     }
     checks.push_back(check);
   }
@@ -279,6 +282,17 @@ std::vector<std::string> settingNotes(const Settings& settings) {
   }
   if (settings.autoSetTime()) {
     notes.push_back("AUTOSETTIME needs vantryp to run with the right to set the clock.");
+  }
+  const std::int32_t record = settings.userBbsRecord();
+  if (record != static_cast<std::int32_t>(USER_LAYOUT_460.recordSize) &&
+      record != static_cast<std::int32_t>(USER_LAYOUT_468.recordSize)) {
+    notes.push_back("USER_BBS_RECORD " + std::to_string(record) +
+                    " is neither 460 nor 468: the user file is read as 460-byte "
+                    "records.");
+  }
+  if (!settings.userBbs().empty()) {
+    const std::string hint = recordLayoutHint(settings.userBbs(), record);
+    if (!hint.empty()) notes.push_back(hint);
   }
   const std::int32_t readFrom = settings.readFrom();
   const std::int16_t readActing = actingCount(readFrom);

@@ -236,7 +236,8 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
   text += "  kind       " + kindText(callerId.kind) + "; shown as " +
           displayNumber(callerId.callerNumber, callerId.kind) + "\n\n";
 
-  UserFile userFile(settings.userBbs(), countryCode, areaCode);
+  UserFile userFile(settings.userBbs(), countryCode, areaCode,
+                    userRecordLayout(settings.userBbsRecord()));
   Call call{settings, log, EchoOut, callerId, userFile, verdict, platform, console};
   const ScreeningRecord record = screenCall(call, true);
   text += phoneListReport(settings, callerId, record) + "\n";

@@ -13,12 +13,17 @@ namespace vantry {
 namespace {
 
 constexpr char MKUSERS_HELP[] =
-    "Usage: vcid mkusers CSV OUT\n"
+    "Usage: vcid mkusers [--record 460|468] CSV OUT\n"
     "\n"
-    "Writes a new Maximus user file OUT from the users in CSV, one 460-byte\n"
-    "record per user, in the order of the CSV. OUT must not exist yet; it is\n"
-    "created readable and writable by its owner only (0600), and takes its\n"
-    "name only once it is complete.\n"
+    "Writes a new Maximus user file OUT from the users in CSV, one record per\n"
+    "user, in the order of the CSV. OUT must not exist yet; it is created\n"
+    "readable and writable by its owner only (0600), and takes its name only\n"
+    "once it is complete.\n"
+    "\n"
+    "  --record 460   460-byte records, as Maximus 3 on OS/2, DOS and Windows\n"
+    "                 writes them (the default)\n"
+    "  --record 468   468-byte records, as Maximus built for 64-bit Linux\n"
+    "                 writes them (USER_BBS_RECORD 468)\n"
     "\n"
     "The first line of CSV names the columns, in any order:\n"
     "  name        the user name (required, at most 36 characters)\n"
@@ -29,8 +34,11 @@ constexpr char MKUSERS_HELP[] =
     "  keys        the key letters, 1-8 and A-X, e.g. A31\n"
     "  privilege   the security level, 0 to 65535 (90 and up: SysOp level)\n"
     "  digest      yes when the password is stored as a digest\n"
+    "  deleted     yes for an account Maximus has deleted\n"
     "Fields are separated by commas; put a field holding a comma in double\n"
     "quotes, and write a double quote inside it as two.\n";
+
+constexpr OptionSpec MKUSERS_OPTIONS[] = {{"--record", true}};
 
 // True when anything (a link included) stands at `fileName`.
 bool nameTaken(const std::string& fileName) {
@@ -44,13 +52,23 @@ int mkusersCommand(const std::vector<std::string>& args, std::ostream& out,
                    std::ostream& err) {
   CommandLine line;
   std::string error;
-  if (!parseCommandLine(args, {}, line, error)) {
+  if (!parseCommandLine(args, MKUSERS_OPTIONS, line, error)) {
     err << "vcid mkusers: " << error << '\n';
     return VCID_USAGE;
   }
   if (line.help) {
     out << MKUSERS_HELP;
     return VCID_OK;
+  }
+  const UserRecordLayout* layout = &USER_LAYOUT_460;
+  if (line.has("--record")) {
+    const std::string record = line.value("--record");
+    if (record == "468") {
+      layout = &USER_LAYOUT_468;
+    } else if (record != "460") {
+      err << "vcid mkusers: --record takes 460 or 468, not \"" << record << "\"\n";
+      return VCID_USAGE;
+    }
   }
   if (line.positional.size() != 2) {
     err << "vcid mkusers: expects CSV and OUT (see vcid mkusers --help)\n";
@@ -79,7 +97,7 @@ int mkusersCommand(const std::vector<std::string>& args, std::ostream& out,
         << "\" (it exists already, or the directory cannot be written)\n";
     return VCID_FAILED;
   }
-  for (const UserFields& user : users) file.write(encodeUserRecord(user));
+  for (const UserFields& user : users) file.write(encodeUserRecord(user, *layout));
   if (!file.commit()) {
     err << "vcid mkusers: cannot write \"" << outName << "\"\n";
     return VCID_FAILED;

@@ -6,6 +6,7 @@
 
 #include "support/temp_dir.h"
 #include "users/user_file.h"
+#include "users/user_record.h"
 
 namespace vantry {
 namespace {
@@ -41,6 +42,46 @@ TEST_F(MkusersCommandTest, WritesOneRecordPerUserInCsvOrder) {
   ASSERT_EQ(users.readNextRecord("5551234"), 1);
   EXPECT_TRUE(users.recordMatched());
   EXPECT_EQ(users.userPassword(), "annpw");
+}
+
+// The 468-byte layout of Maximus built for 64-bit Linux: the same users,
+// with the flag, date, keys and privilege where that build keeps them.
+TEST_F(MkusersCommandTest, RecordOf468WritesTheLinuxLayout) {
+  const std::string csv = dir_.write(
+      "users.csv",
+      "name,phone,password,last_call,keys,privilege,digest\n"
+      "Ann Example,416-555-1234,annpw,2026-07-01,A1,100,yes\n"
+      "Bob Example,905-555-2222,bobpw,,,10,\n");
+  ASSERT_EQ(mkusers({"--record", "468", csv, dir_.file("user.bbs")}), 0)
+      << err_.str();
+  const std::string bytes = dir_.read("user.bbs");
+  ASSERT_EQ(bytes.size(), 2 * USER_LAYOUT_468.recordSize);
+  EXPECT_EQ(bytes.substr(USER_LAYOUT_468.recordSize, 12),
+            std::string("Bob Example\0", 12));
+  // Maximus checks the record size in twenties at byte 163 of this layout.
+  EXPECT_EQ(static_cast<unsigned char>(bytes[163]), 468 / 20);
+  // Ann has called before, Bob never has: Maximus asks only him its
+  // first-logon questions.
+  EXPECT_EQ(static_cast<unsigned char>(bytes[140]), 0x40);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[468 + 140]), 0);
+
+  UserFile users(dir_.file("user.bbs"), "1", "416", USER_LAYOUT_468);
+  ASSERT_EQ(users.readNextRecord("5551234"), 1);
+  EXPECT_TRUE(users.recordMatched());
+  EXPECT_EQ(users.userPrivilege(), 100);
+  EXPECT_TRUE(users.passwordIsDigest());
+  EXPECT_EQ(users.userKeys(), 0x101U);
+  EXPECT_EQ(formatDosDate(static_cast<std::uint16_t>(users.userLastCallDate())),
+            "2026-07-01");
+  ASSERT_EQ(users.readNextRecord("9055552222"), 1);
+  EXPECT_EQ(users.currentName(), "Bob Example");
+  EXPECT_EQ(users.readNextRecord("9055552222"), 0);
+
+  EXPECT_EQ(mkusers({"--record=460", csv, dir_.file("user460.bbs")}), 0);
+  EXPECT_EQ(dir_.read("user460.bbs").size(), 2 * USER_LAYOUT_460.recordSize);
+  EXPECT_EQ(mkusers({"--record", "464", csv, dir_.file("other.bbs")}), 2);
+  EXPECT_EQ(err_.str(), "vcid mkusers: --record takes 460 or 468, not \"464\"\n");
+  EXPECT_FALSE(dir_.exists("other.bbs"));
 }
 
 TEST_F(MkusersCommandTest, NeverOverwritesAFile) {

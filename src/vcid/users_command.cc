@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "text/caret_text.h"
 #include "users/login_policy.h"
 #include "vcid/command_line.h"
@@ -155,6 +157,34 @@ UserRow currentUserRow(const UserFile& userFile, const std::tm& today) {
                    userFile.currentPhoneKey(), today);
 }
 
+std::string recordLayoutHint(const std::string& fileName,
+                             std::int32_t configuredRecord) {
+  // The first records tell the layouts apart; the whole file is not read.
+  constexpr std::size_t RECORDS_EXAMINED = 64;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) return "";
+  InputFile file(fileName);
+  std::string head(RECORDS_EXAMINED * USER_LAYOUT_468.recordSize, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(file.gcount()));
+
+  const UserRecordLayout& configured = userRecordLayout(configuredRecord);
+  const UserRecordLayout& other = configured.recordSize == USER_LAYOUT_468.recordSize
+                                      ? USER_LAYOUT_460
+                                      : USER_LAYOUT_468;
+  if (userFileFits(head, size, configured) || !userFileFits(head, size, other)) {
+    return "";
+  }
+  const std::string otherSize = std::to_string(other.recordSize);
+  return "\"" + caretControls(fileName) + "\" reads as " + otherSize + "-byte records (" +
+         (other.recordSize == USER_LAYOUT_468.recordSize
+              ? "Maximus built for 64-bit Linux"
+              : "Maximus 3 on OS/2, DOS or Windows") +
+         "), not as " + std::to_string(configured.recordSize) +
+         "-byte ones: set USER_BBS_RECORD " + otherSize + ".";
+}
+
 int usersCommand(const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err, Platform& platform) {
   CommandLine line;
@@ -190,14 +220,17 @@ int usersCommand(const std::vector<std::string>& args, std::ostream& out,
   // would wait. The rows are streamed, never all held.
   std::error_code ignored;
   const std::string shownName = caretControls(fileName);
-  UserFile userFile(fileName, settings.countryCode(), settings.areaCode());
+  UserFile userFile(fileName, settings.countryCode(), settings.areaCode(),
+                    userRecordLayout(settings.userBbsRecord()));
   if (!std::filesystem::is_regular_file(fileName, ignored) || !userFile.isOpen()) {
     err << "vcid users: cannot read user file \"" << shownName << "\"\n";
     return VCID_FAILED;
   }
   const std::tm today = localTime(platform.now());
   // No key matches an empty comparison key: every record is only read.
+  const std::string hint = recordLayoutHint(fileName, settings.userBbsRecord());
   if (line.has("--csv")) {
+    if (!hint.empty()) err << "vcid users: " << hint << '\n';
     out << csvHeading();
     while (userFile.readNextRecord("")) out << csvRow(currentUserRow(userFile, today));
     return VCID_OK;
@@ -209,13 +242,15 @@ int usersCommand(const std::vector<std::string>& args, std::ostream& out,
     layout.widen(currentUserRow(userFile, today));
     ++records;
   }
+  if (!hint.empty()) out << "Note: " << hint << "\n\n";
   out << "User file \"" << shownName << "\": " << records
       << (records == 1 ? " record" : " records") << "; home codes \""
       << caretControls(settings.countryCode()) << "\" and \""
       << caretControls(settings.areaCode()) << "\"; SysOp level from "
       << SYSOP_LEVEL << "\n\n"
       << layout.headingLine();
-  UserFile again(fileName, settings.countryCode(), settings.areaCode());
+  UserFile again(fileName, settings.countryCode(), settings.areaCode(),
+                 userRecordLayout(settings.userBbsRecord()));
   for (std::int64_t row = 0; row < records && again.readNextRecord(""); ++row) {
     out << layout.line(cells(currentUserRow(again, today)));
   }

@@ -40,6 +40,12 @@ UserRow userRowOf(std::int32_t record, const UserFields& fields,
 // The rows as an aligned table with a heading line.
 std::string alignedUserTable(const std::vector<UserRow>& rows);
 
+// "" when the user file `fileName` fits records of `configuredRecord` bytes
+// (USER_BBS_RECORD) or fits neither layout; otherwise a sentence that names
+// the setting that reads it, e.g. "... set USER_BBS_RECORD 468 ...".
+std::string recordLayoutHint(const std::string& fileName,
+                             std::int32_t configuredRecord);
+
 // The subcommand; `args` are the words after "users".
 int usersCommand(const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err, Platform& platform);

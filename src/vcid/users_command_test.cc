@@ -119,6 +119,59 @@ TEST_F(UsersCommandTest, AConfigurationNamedWithCMustBeReadable) {
                            elsewhere.file("none.cfg") + "\"\n");
 }
 
+// A user file in the other layout is read field by field all the same, but
+// wrongly; users names the setting that reads it.
+TEST_F(UsersCommandTest, NamesTheRecordSettingThatFitsTheFile) {
+  UserFields user;
+  user.name = "Linux Lee";
+  user.phone = "416-555-7777";
+  user.privilege = 100;
+  EXPECT_TRUE(parseDosDate("2026-02-28", user.lastCallDate));
+  std::string file468;
+  std::string file460;
+  for (int i = 0; i < 3; ++i) {
+    file468 += encodeUserRecord(user, USER_LAYOUT_468);
+    file460 += encodeUserRecord(user, USER_LAYOUT_460);
+  }
+  // 117 records of 460 bytes are as long as 115 of 468: only the records
+  // themselves tell the layouts apart.
+  std::string long460;
+  for (int i = 0; i < 117; ++i) long460 += encodeUserRecord(user, USER_LAYOUT_460);
+  ASSERT_EQ(long460.size() % USER_LAYOUT_468.recordSize, 0U);
+  const std::string users468 = dir_.write("u468.bbs", file468);
+  const std::string users460 = dir_.write("u460.bbs", file460);
+  const std::string usersLong = dir_.write("long460.bbs", long460);
+  const std::string cfg460 = dir_.write("460.cfg", "AREA_CODE 416\n");
+  const std::string cfg468 = dir_.write("468.cfg", "AREA_CODE 416\nUSER_BBS_RECORD 468\n");
+
+  const std::string to468 = "reads as 468-byte records (Maximus built for 64-bit "
+                            "Linux), not as 460-byte ones: set USER_BBS_RECORD 468.";
+  const std::string to460 = "reads as 460-byte records (Maximus 3 on OS/2, DOS or "
+                            "Windows), not as 468-byte ones: set USER_BBS_RECORD 460.";
+  EXPECT_EQ(recordLayoutHint(users468, 460), "\"" + users468 + "\" " + to468);
+  EXPECT_EQ(recordLayoutHint(users468, 468), "");
+  EXPECT_EQ(recordLayoutHint(users460, 468), "\"" + users460 + "\" " + to460);
+  EXPECT_EQ(recordLayoutHint(users460, 460), "");
+  EXPECT_EQ(recordLayoutHint(usersLong, 468), "\"" + usersLong + "\" " + to460);
+  EXPECT_EQ(recordLayoutHint(usersLong, 460), "");
+  // Neither layout fits bytes that hold no user names: no advice.
+  EXPECT_EQ(recordLayoutHint(dir_.write("zeros.bbs", std::string(3 * 468, '\0')), 460), "");
+  EXPECT_EQ(recordLayoutHint(dir_.file("missing.bbs"), 460), "");
+
+  // Read with the right setting, the fields are where that build keeps them.
+  ASSERT_EQ(run({users468, "--csv", "-C", cfg468}), 0) << err_.str();
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_NE(out_.str().find("1,Linux Lee,,416-555-7777,5557777,2026-02-28,1,,100,\n"),
+            std::string::npos)
+      << out_.str();
+  // With the other one, the table says which setting to use.
+  ASSERT_EQ(run({users468, "-C", cfg460}), 0) << err_.str();
+  EXPECT_EQ(out_.str().rfind("Note: \"" + users468 + "\" " + to468 + "\n\n", 0), 0U)
+      << out_.str();
+  ASSERT_EQ(run({users468, "--csv", "-C", cfg460}), 0);
+  EXPECT_EQ(err_.str(), "vcid users: \"" + users468 + "\" " + to468 + "\n");
+}
+
 TEST_F(UsersCommandTest, Errors) {
   struct Case {
     std::vector<std::string> args;

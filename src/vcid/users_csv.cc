@@ -19,12 +19,13 @@ enum Column : std::size_t {
   KeysColumn,
   PrivilegeColumn,
   DigestColumn,
+  DeletedColumn,
   ColumnCount
 };
 
 constexpr std::array<std::string_view, ColumnCount> COLUMN_NAMES = {
     "name", "city", "phone", "password", "last_call", "keys", "privilege",
-    "digest"};
+    "digest", "deleted"};
 
 constexpr std::size_t NOT_GIVEN = static_cast<std::size_t>(-1);
 
@@ -76,12 +77,13 @@ bool parsePrivilege(std::string_view text, std::uint16_t& privilege) {
   return true;
 }
 
-bool parseDigest(std::string_view text, bool& digest) {
+// "yes"/"1" or "no"/"0"/empty, in any case.
+bool parseYesNo(std::string_view text, bool& value) {
   const std::string lower = lowerCopy(text);
   if (lower.empty() || lower == "no" || lower == "0") {
-    digest = false;
+    value = false;
   } else if (lower == "yes" || lower == "1") {
-    digest = true;
+    value = true;
   } else {
     return false;
   }
@@ -115,8 +117,12 @@ std::string userFromFields(const std::vector<std::string>& fields,
     return "privilege \"" + privilege + "\" is no number from 0 to 65535";
   }
   const std::string digest = field(DigestColumn);
-  if (!parseDigest(digest, user.passwordIsDigest)) {
+  if (!parseYesNo(digest, user.passwordIsDigest)) {
     return "digest \"" + digest + "\" is neither yes nor no";
+  }
+  const std::string deleted = field(DeletedColumn);
+  if (!parseYesNo(deleted, user.deleted)) {
+    return "deleted \"" + deleted + "\" is neither yes nor no";
   }
   return checkUserFields(user);
 }

@@ -2,7 +2,8 @@
 // line naming the columns, then one user per line. Columns, in any order:
 // name (required), city, phone, password, last_call (YYYY-MM-DD, empty for
 // never), keys (key letters), privilege (0 to 65535), digest (yes/no:
-// the password is stored as a digest). Fields are separated by commas; a
+// the password is stored as a digest), deleted (yes/no: an account Maximus
+// has deleted). Fields are separated by commas; a
 // field in double quotes may hold commas, and "" stands for one quote.
 // Blank lines are skipped.
 #ifndef VANTRY_VCID_USERS_CSV_H_

@@ -40,10 +40,10 @@ TEST(SplitCsvLine, RejectsBrokenQuoting) {
 
 TEST(ReadUsersCsv, ReadsColumnsInAnyOrder) {
   std::istringstream csv(
-      "Privilege,NAME,phone,keys,last_call,password,city,digest\r\n"
+      "Privilege,NAME,phone,keys,last_call,password,city,digest,Deleted\r\n"
       "\r\n"
-      "100,Sam Sysop,555-1234,x1,2026-07-04,topsecret,\"Toronto, ON\",no\r\n"
-      ",Ann,,,,,,yes\n");
+      "100,Sam Sysop,555-1234,x1,2026-07-04,topsecret,\"Toronto, ON\",no,\r\n"
+      ",Ann,,,,,,yes,YES\n");
   std::vector<UserFields> users;
   std::string error;
   ASSERT_TRUE(readUsersCsv(csv, users, error)) << error;
@@ -56,7 +56,9 @@ TEST(ReadUsersCsv, ReadsColumnsInAnyOrder) {
   EXPECT_EQ(users[0].keys, 0x80000001u);
   EXPECT_EQ(users[0].lastCallDate, (46 << 9) | (7 << 5) | 4);
   EXPECT_FALSE(users[0].passwordIsDigest);
+  EXPECT_FALSE(users[0].deleted);
   EXPECT_EQ(users[1].name, "Ann");
+  EXPECT_TRUE(users[1].deleted);
   EXPECT_EQ(users[1].lastCallDate, 0);
   EXPECT_EQ(users[1].privilege, 0);
   EXPECT_TRUE(users[1].passwordIsDigest);
@@ -85,6 +87,7 @@ TEST(ReadUsersCsv, NamesTheLineAndTheFault) {
       {"name,privilege\nAnn,ten\n",
        "line 2: privilege \"ten\" is no number from 0 to 65535"},
       {"name,digest\nAnn,maybe\n", "line 2: digest \"maybe\" is neither yes nor no"},
+      {"name,deleted\nAnn,gone\n", "line 2: deleted \"gone\" is neither yes nor no"},
       {"name,password\nAnn,12345678901234567\n",
        "line 2: password longer than 16 characters"},
   };

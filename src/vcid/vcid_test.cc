@@ -38,7 +38,7 @@ TEST(RunVcid, HelpListsTheCommands) {
 TEST(RunVcid, HelpForOneCommandIsThatCommandsHelp) {
   const Result result = run({"help", "mkusers"});
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(result.out.rfind("Usage: vcid mkusers CSV OUT\n", 0), 0u);
+  EXPECT_EQ(result.out.rfind("Usage: vcid mkusers [--record 460|468] CSV OUT\n", 0), 0u);
   EXPECT_EQ(run({"mkusers", "--help"}).out, result.out);
 }
 

@@ -19,6 +19,7 @@ int main(void) {
   FIELD("phone", phone);
   FIELD("password", pwd);
   FIELD("flags", bits);
+  FIELD("flags2", bits2);
   FIELD("structLength", struct_len);
   FIELD("deleted", delflag);
   FIELD("lastCallDate", ludate);

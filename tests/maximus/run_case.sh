@@ -163,11 +163,13 @@ type_line() {
 }
 
 # Maximus logs "<name> calling" once the name is confirmed and "Given <n>
-# min." once the password has been accepted.
+# min." once the password has been accepted. The log shows the name with
+# each word capitalised ("Anne Mckay" for Anne McKay), so the name is
+# compared without regard to case.
 wait_login() {
   local who="$1" deadline=$((SECONDS + WAIT_SECONDS))
   while [ $SECONDS -lt $deadline ]; do
-    if grep -qF "MAX  $who calling" "$max_log" 2> /dev/null &&
+    if grep -qiF "MAX  $who calling" "$max_log" 2> /dev/null &&
       grep -qE 'MAX  Given [0-9]+ min\.' "$max_log" 2> /dev/null; then
       return 0
     fi
@@ -252,6 +254,7 @@ case "$users" in
     rm -f "$board/etc/user.idx"
     ;;
   maximus)
+    signup_day="$(date +%F)"
     while IFS='|' read -r who city phone password; do
       case "$who" in '' | '#'*) continue ;; esac
       create_user_in_maximus "$(trim "$who")" "$(trim "$city")" \
@@ -275,6 +278,7 @@ config="$work/vantry.cfg"
   echo "MAILERLOGFILE Mailer.log"
   echo "PHONELIST $here/PhoneList.txt"
   echo "USER_BBS $board/etc/user.bbs"
+  echo "USER_BBS_RECORD 468"
   echo "BATCH LoadBBS.CMD"
   echo "OUTPUT CID.DAT"
   echo "LOAD_BBS bin/max etc/max -k -j-"
@@ -297,8 +301,33 @@ if [ "$settings" != "-" ]; then
 fi
 rm -f "$config.base"
 
-# The call, and vantryp run on it as the mailer's event batch runs it.
 cd "$work" || exit 1
+
+# The user file as Maximus wrote it, read with the 468-byte layout: every
+# user signed up today, at SysOp level (the first users of a board made
+# with -c), with the password as a digest. Read with the 460-byte layout,
+# vcid names the setting to use.
+if [ "$users" = maximus ]; then
+  "$vcid" users --csv -C vantry.cfg > users.csv 2> users.err ||
+    failed "vcid users failed: $(cat users.err)"
+  [ -s users.err ] && failed "vcid users with USER_BBS_RECORD 468: $(cat users.err)"
+  while IFS='|' read -r who city phone password; do
+    case "$who" in '' | '#'*) continue ;; esac
+    awk -F, -v who="$(trim "$who")" -v city="$(trim "$city")" \
+      -v phone="$(trim "$phone")" -v day1="$signup_day" -v day2="$(date +%F)" '
+      $2 == who && $3 == city && $4 == phone && ($6 == day1 || $6 == day2) &&
+        $9 == 100 && $10 == "digest" { found = 1 }
+      END { exit !found }' users.csv ||
+      failed "vcid users does not read $(trim "$who") as Maximus wrote the record:
+$(cat users.csv)"
+  done < "$here/maximus-users.txt"
+  grep -v -i '^USER_BBS_RECORD' vantry.cfg > vantry460.cfg
+  "$vcid" users --csv -C vantry460.cfg > /dev/null 2> users460.err
+  grep -qF "set USER_BBS_RECORD 468." users460.err ||
+    failed "vcid users with 460-byte records gives no hint: $(cat users460.err)"
+fi
+
+# The call, and vantryp run on it as the mailer's event batch runs it.
 read -r -a ring_args <<< "$call"
 "$vcid" ring "${ring_args[@]}" -C vantry.cfg > ring.out 2>&1 ||
   failed "vcid ring ${call} failed: $(cat ring.out)"
