@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace vantry {
 namespace {
 
@@ -56,6 +58,12 @@ TEST(PhoneNumber, LocalFormIsTheLocalOfAssign) {
     const PhoneNumber full(text, country, area);
     ASSERT_EQ(quick.localForm(text, country, area), full.local)
         << "text \"" << text << "\" codes \"" << country << "\" \"" << area << "\"";
+    // The local form is the tail of the digits of the text's first
+    // PHONE_TEXT_MAX characters, which lets the phone list pass over a word
+    // by its last digits.
+    const std::string digits = digitsOnly(std::string_view(text).substr(0, PHONE_TEXT_MAX));
+    ASSERT_LE(full.local.size(), digits.size()) << text;
+    ASSERT_EQ(digits.substr(digits.size() - full.local.size()), full.local) << text;
   }
 }
 

@@ -26,6 +26,17 @@ std::string_view nextWord(const char*& at, const char* end) {
   return word;
 }
 
+// True when the digits of `word`, read from its end, end with `tail`.
+bool digitsEndWith(std::string_view word, std::string_view tail) {
+  std::size_t matched = 0;
+  for (auto c = word.rbegin(); c != word.rend() && matched < tail.size(); ++c) {
+    if (!isDigit(*c)) continue;
+    if (*c != tail[tail.size() - 1 - matched]) return false;
+    ++matched;
+  }
+  return matched == tail.size();
+}
+
 // True when the entry on `line` names `local` as its first number or as an
 // alias (`number` is working storage). A quick look that copies nothing but
 // the few number words it cannot rule out, so that the lines of other
@@ -42,15 +53,12 @@ bool entryNames(std::string_view line, std::string_view local,
   const std::string_view marker = nextWord(at, end);
   if (marker.empty() || (marker[0] != '+' && marker[0] != '-')) return false;
   // A local form is what is left of a number's digits (those of its first
-  // PHONE_TEXT_MAX characters) after the home codes in front: it ends with
-  // their last digit. A word that ends in another digit is passed over
-  // without building its local form.
-  const char last = local.empty() ? '\0' : local.back();
+  // PHONE_TEXT_MAX characters) after the home codes in front: the tail of
+  // those digits. A word whose digits do not end with the caller's local
+  // form is passed over without building its own.
   do {
     const std::string_view word = nextWord(at, end).substr(0, PHONE_TEXT_MAX);
-    if (last != '\0' && !word.empty() && isDigit(word.back()) && word.back() != last) {
-      continue;
-    }
+    if (!digitsEndWith(word, local)) continue;
     if (number.localForm(word, countryCode, areaCode) == local) return true;
   } while (at != end);
   return false;
