@@ -46,6 +46,19 @@ std::int16_t actingCount(std::int32_t value) {
   return static_cast<std::int16_t>(value);
 }
 
+// The count `value` of `key` acts as; adds a note to `notes` when that is
+// not the value written.
+std::int16_t noteActingCount(const std::string& key, std::int32_t value,
+                             std::vector<std::string>& notes) {
+  const std::int16_t acting = actingCount(value);
+  if (acting != value) {
+    notes.push_back(key + " " + std::to_string(value) + " acts as " +
+                    std::to_string(acting) +
+                    ": only the low 16 bits of the value count, as a signed number.");
+  }
+  return acting;
+}
+
 // The effective value of a key, shown by its kind; READFROM and MAX_BACK
 // as they act (a negative READFROM widens to a count beyond any log).
 std::string valueOf(const Settings& settings, const ConfigKeyInfo& row) {
@@ -294,13 +307,7 @@ std::vector<std::string> settingNotes(const Settings& settings) {
     const std::string hint = recordLayoutHint(settings.userBbs(), record);
     if (!hint.empty()) notes.push_back(hint);
   }
-  const std::int32_t readFrom = settings.readFrom();
-  const std::int16_t readActing = actingCount(readFrom);
-  if (readActing != readFrom) {
-    notes.push_back("READFROM " + std::to_string(readFrom) + " acts as " +
-                    std::to_string(readActing) +
-                    ": only the low 16 bits of the value count, as a signed number.");
-  }
+  const std::int16_t readActing = noteActingCount("READFROM", settings.readFrom(), notes);
   if (readActing == 0) {
     notes.push_back("READFROM acts as 0: nothing of the mailer log is read, so no "
                     "Caller ID data is ever found.");
@@ -308,13 +315,7 @@ std::vector<std::string> settingNotes(const Settings& settings) {
     notes.push_back("READFROM acts as a negative count: the whole mailer log is read "
                     "on every call, however large it is.");
   }
-  const std::int32_t maxBack = settings.maxBack();
-  const std::int16_t backActing = actingCount(maxBack);
-  if (backActing != maxBack) {
-    notes.push_back("MAX_BACK " + std::to_string(maxBack) + " acts as " +
-                    std::to_string(backActing) +
-                    ": only the low 16 bits of the value count, as a signed number.");
-  }
+  const std::int16_t backActing = noteActingCount("MAX_BACK", settings.maxBack(), notes);
   if (backActing < 0) {
     notes.push_back("MAX_BACK acts as a negative count: the block may start anywhere, "
                     "but no line of it is read.");
