@@ -18,13 +18,6 @@
 
 namespace {
 
-bool sameUser(const vantry::UserFields& a, const vantry::UserFields& b) {
-  return a.name == b.name && a.city == b.city && a.phone == b.phone &&
-         a.password == b.password && a.lastCallDate == b.lastCallDate &&
-         a.keys == b.keys && a.privilege == b.privilege &&
-         a.passwordIsDigest == b.passwordIsDigest && a.deleted == b.deleted;
-}
-
 // `fields` as one CSV line, every field in double quotes.
 std::string quotedLine(const std::vector<std::string>& fields) {
   std::string line;
@@ -58,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     VANTRY_FUZZ_CHECK(checkUserFields(user).empty());
     const std::string record = encodeUserRecord(user);
     VANTRY_FUZZ_CHECK(record.size() == USER_LAYOUT.recordSize);
-    VANTRY_FUZZ_CHECK(sameUser(
-        decodeUserRecord(reinterpret_cast<const unsigned char*>(record.data())), user));
+    VANTRY_FUZZ_CHECK(
+        decodeUserRecord(reinterpret_cast<const unsigned char*>(record.data())) == user);
   }
 
   const std::string_view first = std::string_view(text).substr(0, text.find('\n'));

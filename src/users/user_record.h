@@ -123,6 +123,8 @@ struct UserFields {
   std::uint16_t privilege = 0;     // 0 to 65535; 90 and up is SysOp level
   bool passwordIsDigest = false;   // sets USER_FLAG_DIGEST in the flag byte
   bool deleted = false;            // sets USER_FLAG_DELETED: a deleted account
+
+  friend bool operator==(const UserFields&, const UserFields&) = default;
 };
 
 // Little-endian integers at `bytes`.
