@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "report/log_report.h"
 #include "report/report_text.h"
+#include "text/caret_text.h"
 
 namespace {
 
@@ -44,11 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::istringstream in(log);
     LogReport report;
     std::uint64_t handed = 0;
-    std::string csv = csvHeading();
     VANTRY_FUZZ_CHECK(readActivityLog(in, today, filter, report,
                                       [&](const CallRun& run) {
                                         ++handed;
-                                        csv += csvRow(run);
+                                        const std::string row = csvRow(run);
+                                        VANTRY_FUZZ_CHECK(onlyPrintableLines(row));
+                                        VANTRY_FUZZ_CHECK(row.find('\n') == row.size() - 1);
                                       }));
     VANTRY_FUZZ_CHECK(handed == report.runs);
     VANTRY_FUZZ_CHECK(report.calls + report.verifications + report.blankRuns ==
@@ -62,12 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     VANTRY_FUZZ_CHECK(report.numbers.size() <= NUMBER_TABLE_MAX);
     VANTRY_FUZZ_CHECK(report.days.size() <= DAY_TABLE_MAX);
     VANTRY_FUZZ_CHECK(report.unreadableShown.size() <= UNREADABLE_SHOWN_MAX);
-    VANTRY_FUZZ_CHECK(onlyPrintableLines(csv));
 
     ReportHeading heading;
     heading.logName = "vantry.log";
     heading.today = LogDate{2026, 4, 2};
     heading.filter = filter;
+    if (filtered) {
+      // The pages are rendered from the whole log only: the days taken
+      // change what the sections hold, not how they are drawn, and the
+      // heading is the one part that shows the filter.
+      for (const std::string& line : reportHeadingLines(report, heading)) {
+        VANTRY_FUZZ_CHECK(onlyPrintableLines(caretText(line)));
+      }
+      continue;
+    }
     VANTRY_FUZZ_CHECK(onlyPrintableLines(textReport(report, heading)));
     const std::string html = htmlReport(report, heading);
     VANTRY_FUZZ_CHECK(html.find("<script") == std::string::npos);

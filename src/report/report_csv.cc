@@ -83,25 +83,42 @@ std::string csvRow(const CallRun& run) {
     warnings += warningInfo(static_cast<RunWarning>(w)).key;
   }
   const bool call = run.kind == RunKind::Call;
+  // Appended cell by cell: a row is built for every run of the log.
   std::string row = std::to_string(run.firstLine);
-  row += ',' + (run.hasTime ? dateText(run.date) : std::string());
+  row += ',';
+  if (run.hasTime) row += dateText(run.date);
   row += ',';
   if (run.hasTime) {
-    row += twoDigits(run.stamp.hour) + ':' + twoDigits(run.stamp.minute) + ':' +
-           twoDigits(run.stamp.second);
+    row += twoDigits(run.stamp.hour);
+    row += ':';
+    row += twoDigits(run.stamp.minute);
+    row += ':';
+    row += twoDigits(run.stamp.second);
   }
-  row += ',' + std::string(runText(run.kind));
-  row += ',' + (call && run.verdict > 0 ? std::to_string(run.verdict) : std::string());
-  row += ',' + (call ? field(verdictName(run.verdict)) : std::string());
-  row += ',' + (call ? field(reasonLabel(run.reason)) : std::string());
-  row += ',' + field(run.number);
-  row += ',' + std::string(formText(run.form));
-  row += ',' + std::string(listText(run.list));
-  row += ',' + field(run.account);
-  row += ',' + warnings;
-  row += ',' + std::string(verifyText(run));
-  row += ',' + std::string(endText(run));
-  return row + '\n';
+  row += ',';
+  row += runText(run.kind);
+  row += ',';
+  if (call && run.verdict > 0) row += std::to_string(run.verdict);
+  row += ',';
+  if (call) row += field(verdictName(run.verdict));
+  row += ',';
+  if (call) row += field(reasonLabel(run.reason));
+  row += ',';
+  row += field(run.number);
+  row += ',';
+  row += formText(run.form);
+  row += ',';
+  row += listText(run.list);
+  row += ',';
+  row += field(run.account);
+  row += ',';
+  row += warnings;
+  row += ',';
+  row += verifyText(run);
+  row += ',';
+  row += endText(run);
+  row += '\n';
+  return row;
 }
 
 }  // namespace vantry

@@ -22,6 +22,8 @@ constexpr int SLOT_MIN = 2;
 constexpr int SLOT_MAX = 40;
 constexpr int LABEL_SPACING = 48;  // at least this far between day labels
 
+constexpr std::size_t PAGE_RESERVE = 16384;  // bytes
+
 // Segment colours by Verdict; [0] the calls without an outcome line.
 constexpr std::array<std::string_view, VERDICT_MAX + 1> VERDICT_COLOURS = {
     "#9e9e9e", "#2e7d32", "#9ccc65", "#42a5f5", "#ffb300", "#c62828"};
@@ -34,8 +36,9 @@ constexpr char STYLE[] =
     "th{background:#f0f0f0}td.n,th.n{text-align:right}"
     "p.note{color:#555;margin:.3em 0}svg text{font-size:11px;fill:#333}";
 
-std::string escaped(std::string_view text) {
-  std::string out;
+// Appends `text` with its controls in caret notation and HTML's special
+// characters as entities.
+void appendEscaped(std::string& out, std::string_view text) {
   for (char c : caretText(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -46,6 +49,11 @@ std::string escaped(std::string_view text) {
       default: out += c;
     }
   }
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  appendEscaped(out, text);
   return out;
 }
 
@@ -144,20 +152,26 @@ std::string chart(const LogReport& report) {
   return svg;
 }
 
-std::string table(const ReportSection& section) {
-  std::string html = "<table>\n";
+void appendTable(std::string& html, const ReportSection& section) {
+  html += "<table>\n";
   for (std::size_t r = 0; r < section.rows.size(); ++r) {
     const bool heading = section.headed && r == 0;
     const char* cell = heading ? "th" : "td";
     html += "<tr>";
     for (std::size_t c = 0; c < section.rows[r].size(); ++c) {
       const bool right = c < section.right.size() && section.right[c];
-      html += std::string("<") + cell + (right ? " class=\"n\"" : "") + ">" +
-              escaped(section.rows[r][c]) + "</" + cell + ">";
+      html += '<';
+      html += cell;
+      if (right) html += " class=\"n\"";
+      html += '>';
+      appendEscaped(html, section.rows[r][c]);
+      html += "</";
+      html += cell;
+      html += '>';
     }
     html += "</tr>\n";
   }
-  return html + "</table>\n";
+  html += "</table>\n";
 }
 
 }  // namespace
@@ -168,6 +182,7 @@ std::string htmlReport(const LogReport& report, const ReportHeading& heading) {
       "<title>Vantry-CID/2: who called the board</title>\n<style>" +
       std::string(STYLE) + "</style>\n</head>\n<body>\n"
       "<h1>Vantry-CID/2: who called the board</h1>\n";
+  html.reserve(PAGE_RESERVE);  // most pages fit without growing
   for (const std::string& line : reportHeadingLines(report, heading)) {
     html += "<p>" + escaped(line) + "</p>\n";
   }
@@ -175,7 +190,7 @@ std::string htmlReport(const LogReport& report, const ReportHeading& heading) {
   for (const ReportSection& section : reportSections(report)) {
     html += "<h2>" + escaped(section.title) + "</h2>\n";
     for (const std::string& line : section.lead) html += "<p>" + escaped(line) + "</p>\n";
-    if (!section.rows.empty()) html += table(section);
+    if (!section.rows.empty()) appendTable(html, section);
     for (const std::string& line : section.notes) {
       html += "<p class=\"note\">" + escaped(line) + "</p>\n";
     }

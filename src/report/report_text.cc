@@ -25,16 +25,20 @@ std::string alignedTable(const std::vector<Row>& rows,
     }
   }
   std::string text;
+  std::string line;
   for (const Row& row : rows) {
-    std::string line = INDENT;
+    line = INDENT;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string pad(widths[i] - row[i].size(), ' ');
+      const std::size_t pad = widths[i] - row[i].size();
       const bool alignRight = i < right.size() && right[i];
       if (i > 0) line += COLUMN_GAP;
-      line += alignRight ? pad + row[i] : row[i] + pad;
+      if (alignRight) line.append(pad, ' ');
+      line += row[i];
+      if (!alignRight) line.append(pad, ' ');
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + '\n';
+    text += line;
+    text += '\n';
   }
   return text;
 }
@@ -368,10 +372,15 @@ std::vector<std::string> reportHeadingLines(const LogReport& report,
 }
 
 std::vector<ReportSection> reportSections(const LogReport& report) {
-  return {summary(report),         byVerdict(report),     byReason(report),
-          perDay(report),          busiestHours(report),  frequentCallers(report),
-          candidates(report),      barred(report),        recurringWarnings(report),
-          unreadable(report)};
+  // Moved in one by one: a braced list would copy every section.
+  std::vector<ReportSection> sections;
+  sections.reserve(10);
+  for (ReportSection (*build)(const LogReport&) :
+       {summary, byVerdict, byReason, perDay, busiestHours, frequentCallers,
+        candidates, barred, recurringWarnings, unreadable}) {
+    sections.push_back(build(report));
+  }
+  return sections;
 }
 
 std::string textReport(const LogReport& report, const ReportHeading& heading) {
@@ -379,15 +388,14 @@ std::string textReport(const LogReport& report, const ReportHeading& heading) {
   for (const std::string& line : reportHeadingLines(report, heading)) {
     text += caretText(line) + '\n';
   }
-  for (const ReportSection& section : reportSections(report)) {
+  for (ReportSection& section : reportSections(report)) {
     text += '\n';
     text += caretText(section.title) + '\n';
     for (const std::string& line : section.lead) text += INDENT + caretText(line) + '\n';
-    std::vector<ReportRow> rows = section.rows;
-    for (ReportRow& row : rows) {
+    for (ReportRow& row : section.rows) {
       for (std::string& cell : row) cell = caretText(cell);
     }
-    if (!rows.empty()) text += alignedTable(rows, section.right);
+    if (!section.rows.empty()) text += alignedTable(section.rows, section.right);
     for (const std::string& line : section.notes) text += INDENT + caretText(line) + '\n';
   }
   return text;
