@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,11 +14,12 @@ namespace {
 
 using vantry::Settings;
 
-// The configuration file, named with -C, in the run's scratch directory.
-const std::string& configName() {
-  static const std::string name =
-      vantry::fuzz::scratchDirectory() + "/FUZZ.CFG";
-  return name;
+// The configuration file, named with -C: a file in memory, so no input
+// waits on a disk.
+const vantry::fuzz::MemFile& configFile() {
+  static const vantry::fuzz::MemFile* const file =
+      new vantry::fuzz::MemFile("FUZZ.CFG");
+  return *file;
 }
 
 void checkLimits(const Settings& s) {
@@ -56,16 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   checkLimits(byLine);
 
-  {
-    std::ofstream file(configName(), std::ios::binary | std::ios::trunc);
-    file.write(input.data(), static_cast<std::streamsize>(input.size()));
-  }
+  configFile().fill(input);
+  const std::string& configName = configFile().path();
   Settings byFile;
-  const std::string option = "-C" + configName();
+  const std::string option = "-C" + configName;
   const char* argv[] = {"vantryp", option.c_str()};
   std::ostringstream out;
   VANTRY_FUZZ_CHECK(byFile.parseCommandLine(2, argv, out) == 1);
-  VANTRY_FUZZ_CHECK(byFile.configFileName() == configName());
+  VANTRY_FUZZ_CHECK(byFile.configFileName() == configName);
   VANTRY_FUZZ_CHECK(byFile.configFileReadable());
   VANTRY_FUZZ_CHECK(byFile.readConfigFile(out) == 1);
   checkLimits(byFile);
