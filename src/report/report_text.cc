@@ -1,6 +1,7 @@
 #include "report/report_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "text/caret_text.h"
@@ -373,13 +374,14 @@ std::vector<std::string> reportHeadingLines(const LogReport& report,
 
 std::vector<ReportSection> reportSections(const LogReport& report) {
   // Moved in one by one: a braced list would copy every section.
+  using Builder = ReportSection (*)(const LogReport&);
+  constexpr Builder BUILDERS[] = {summary,          byVerdict,         byReason,
+                                  perDay,           busiestHours,      frequentCallers,
+                                  candidates,       barred,            recurringWarnings,
+                                  unreadable};
   std::vector<ReportSection> sections;
-  sections.reserve(10);
-  for (ReportSection (*build)(const LogReport&) :
-       {summary, byVerdict, byReason, perDay, busiestHours, frequentCallers,
-        candidates, barred, recurringWarnings, unreadable}) {
-    sections.push_back(build(report));
-  }
+  sections.reserve(std::size(BUILDERS));
+  for (Builder build : BUILDERS) sections.push_back(build(report));
   return sections;
 }
 
