@@ -1,0 +1,26 @@
+// The descriptor operations under FileReadBuffer, for the platform layer's
+// own use: each system's files_*.cc defines them for the descriptors its
+// openInputFile returns.
+#ifndef VANTRY_PLATFORM_FILE_DESCRIPTOR_H_
+#define VANTRY_PLATFORM_FILE_DESCRIPTOR_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantry {
+
+// Reads up to `count` bytes at the descriptor's position into `to`: the
+// number read, 0 at the end, -1 on an error.
+long readDescriptor(int fd, char* to, std::size_t count);
+
+// The same at file position `at`, leaving the descriptor's position alone.
+long readDescriptorAt(int fd, char* to, std::size_t count, std::uint64_t at);
+
+// Tells the system the file will be read once from start to end.
+void adviseSequentialRead(int fd);
+
+void closeDescriptor(int fd);
+
+}  // namespace vantry
+
+#endif  // VANTRY_PLATFORM_FILE_DESCRIPTOR_H_

@@ -1,0 +1,236 @@
+// The file layer on POSIX systems: descriptors opened with O_NOFOLLOW and
+// O_NONBLOCK, checked with fstat, and renamed into place.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/file_descriptor.h"
+
+namespace vantry {
+namespace {
+
+// Tries for a name for the new file of a ReplacementFile before giving up.
+constexpr int NEW_NAME_TRIES = 16;
+
+// A FIFO or a socket would make a reader or writer wait, and a directory
+// holds no text: none of them counts as a file of the program.
+bool refusedKind(mode_t mode) {
+  return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISDIR(mode);
+}
+
+// Clears O_NONBLOCK again on a device, so that its reads and writes behave
+// as usual once the open could not wait. A regular file ignores the flag.
+bool makeBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+void closeKeepingErrno(int fd) {
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+// Writes all of `text`; false when the file takes less.
+bool writeAll(int fd, std::string_view text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Six letters and digits that another run or another account cannot guess
+// ahead: the clock's nanoseconds, the process id and a counter, mixed.
+std::string uniqueSuffix() {
+  static std::uint64_t counter = 0;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
+                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                    (++counter * 0x9E3779B97F4A7C15ULL);
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'x');
+  for (char& c : suffix) {
+    c = kLetters[x % 36];
+    x /= 36;
+  }
+  return suffix;
+}
+
+// "dir/.name.XXXXXX" beside "dir/name": the same directory, so the rename
+// stays within one file system.
+std::string newNameBeside(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t baseAt = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, baseAt) + "." + name.substr(baseAt) + "." +
+         uniqueSuffix();
+}
+
+}  // namespace
+
+int openInputFile(const std::string& name, std::int64_t* regularSize) {
+  if (regularSize) *regularSize = -1;
+  if (name.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd =
+      ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || refusedKind(info.st_mode) ||
+      (!S_ISREG(info.st_mode) && !makeBlocking(fd))) {
+    if (refusedKind(info.st_mode)) errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    closeKeepingErrno(fd);
+    return -1;
+  }
+  if (regularSize && S_ISREG(info.st_mode)) *regularSize = info.st_size;
+  return fd;
+}
+
+// ---------------------------------------------------------------------------
+
+long readDescriptor(int fd, char* to, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd, to, count);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+long readDescriptorAt(int fd, char* to, std::size_t count, std::uint64_t at) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, to, count, static_cast<off_t>(at));
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+void adviseSequentialRead(int fd) {
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void closeDescriptor(int fd) { ::close(fd); }
+
+// ---------------------------------------------------------------------------
+
+int openAppendFile(const std::string& name, mode_t mode) {
+  if (name.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = ::open(name.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
+                            O_NOCTTY | O_CLOEXEC,
+                        mode);
+  if (fd < 0) return -1;
+  struct stat info {};
+  const bool usable =
+      ::fstat(fd, &info) == 0 && !refusedKind(info.st_mode) &&
+      (S_ISREG(info.st_mode) ? info.st_nlink <= 1 : makeBlocking(fd));
+  if (!usable) {
+    closeKeepingErrno(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+bool createEmptyFile(const std::string& name, mode_t mode) {
+  if (name.empty()) return false;
+  // Opened without truncation: a file that turns out to be shared through a
+  // hard link is left as it is.
+  const int fd = ::open(name.c_str(),
+                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                            O_CLOEXEC,
+                        mode);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool made = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              info.st_nlink <= 1 &&
+              (info.st_size == 0 || ::ftruncate(fd, 0) == 0);
+  if (::close(fd) != 0) made = false;
+  return made;
+}
+
+bool removeFileOrLink(const std::string& name) {
+  struct stat info {};
+  if (name.empty() || ::lstat(name.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return false;
+  return ::unlink(name.c_str()) == 0;
+}
+
+// ---------------------------------------------------------------------------
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+bool ReplacementFile::open(const std::string& name, mode_t mode) {
+  discard();
+  if (name.empty()) return false;
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) == 0) {
+    const bool replaceable =
+        S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink <= 1);
+    if (!replaceable) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
+    newName_ = newNameBeside(name);
+    fd_ = ::open(newName_.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                 mode);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    newName_.clear();
+    return false;
+  }
+  name_ = name;
+  text_.clear();
+  return true;
+}
+
+void ReplacementFile::write(std::string_view text) {
+  if (fd_ >= 0) text_ += text;
+}
+
+bool ReplacementFile::commit() {
+  if (fd_ < 0) return false;
+  bool written = writeAll(fd_, text_);
+  if (::close(fd_) != 0) written = false;
+  fd_ = -1;
+  if (written && ::rename(newName_.c_str(), name_.c_str()) == 0) {
+    newName_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}
+
+void ReplacementFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!newName_.empty()) ::unlink(newName_.c_str());
+  newName_.clear();
+  text_.clear();
+}
+
+}  // namespace vantry

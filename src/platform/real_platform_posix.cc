@@ -1,0 +1,65 @@
+// The clock, local time and file status on POSIX systems.
+#include "platform/platform.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace vantry {
+
+namespace {
+
+// The zone the C library takes when TZ is not set.
+constexpr char SYSTEM_ZONE[] = ":/etc/localtime";
+
+}  // namespace
+
+RealPlatform::RealPlatform() {
+  // Without TZ the C library looks at the system's zone file again on every
+  // conversion of a local time (one file status each); naming that same
+  // file in TZ reads it once and leaves every time as it was.
+  if (std::getenv("TZ") == nullptr) ::setenv("TZ", SYSTEM_ZONE, 0);
+  ::tzset();
+}
+
+bool RealPlatform::setSystemTime(const std::tm& local, std::string* error) {
+  struct timespec current {};
+  if (clock_gettime(CLOCK_REALTIME, &current) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  std::tm wanted = local;
+  wanted.tm_isdst = -1;
+  std::time_t seconds = makeLocalTime(wanted);
+  if (seconds == static_cast<std::time_t>(-1)) {
+    if (error) *error = std::strerror(EINVAL);
+    return false;
+  }
+  struct timespec target {};
+  target.tv_sec = seconds;
+  target.tv_nsec = current.tv_nsec;  // the sub-second part stays as it was
+  if (clock_settime(CLOCK_REALTIME, &target) != 0) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RealPlatform::isRegularFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && lstat(path.c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+std::tm localTime(std::time_t t) {
+  std::tm result{};
+  localtime_r(&t, &result);
+  return result;
+}
+
+std::time_t makeLocalTime(std::tm& tm) { return std::mktime(&tm); }
+
+}  // namespace vantry
