@@ -77,8 +77,12 @@ TEST(PasswordWithheldTest, UntypablePasswordShownNowhere) {
 }
 
 // No source of the programs starts another program or hands a text to a
-// shell.
+// shell, but for the one replacement of the process that hands mgetty's
+// caller to the BBS (vcid answer): a single execv in the platform layer.
 TEST(SourceReviewTest, NothingRunsACommand) {
+  const std::string replacer = "src/platform/process_posix.cc";
+  const std::regex replacement(R"(\bexecv\s*\()");
+  int replacements = 0;
   const std::regex forbidden(
       R"(\b(system|popen|execl|execlp|execle|execv|execvp|execvpe|fexecve|posix_spawnp?|fork|vfork|wordexp)\s*\()");
   int files = 0;
@@ -94,11 +98,16 @@ TEST(SourceReviewTest, NothingRunsACommand) {
     while (std::getline(in, line)) {
       ++number;
       line = line.substr(0, line.find("//"));  // comments may say anything
+      if (path.ends_with(replacer) && std::regex_search(line, replacement)) {
+        ++replacements;
+        continue;
+      }
       EXPECT_FALSE(std::regex_search(line, forbidden))
           << path << ":" << number << ": " << line;
     }
   }
   EXPECT_GT(files, 20);
+  EXPECT_EQ(replacements, 1);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
 }  // namespace
 
 int runSequence(int argc, const char* const* argv, Console& console,
-                Platform& platform) {
+                Platform& platform, std::string_view port) {
   // Start-up: defaults, the screen, the command line.
   Settings settings;
   writeBanner(console.err);
@@ -84,6 +84,7 @@ int runSequence(int argc, const char* const* argv, Console& console,
                        caretControls(settings.logFile()) + "\n";
   }
   log.write(BEGIN_LINE, EchoNone);
+  if (!port.empty()) log.write(std::string(PORT_LINE_PREFIX) + std::string(port), EchoNone);
 
   const EchoMode debugEcho = settings.debugMode() ? EchoOut : EchoNone;
   const int code = settings.verifyMode()

@@ -4,6 +4,8 @@
 #ifndef VANTRY_DRIVER_RUN_SEQUENCE_H_
 #define VANTRY_DRIVER_RUN_SEQUENCE_H_
 
+#include <string_view>
+
 #include "config/settings.h"
 #include "core/verdict.h"
 #include "platform/console.h"
@@ -16,8 +18,13 @@ inline constexpr char BEGIN_LINE[] = "#Begin, Vantry-CID/2 Ver. 1.01";
 inline constexpr char END_LINE[] = "#End, Vantry-CID/2 Ver. 1.01";
 inline constexpr char LOG_TAG[] = "VCID";
 
+// The port line a run answering a call on a named port adds to its
+// paragraph, right after the "#Begin" line: "+Port ttyS0".
+inline constexpr char PORT_LINE_PREFIX[] = "+Port ";
+
+// One run; `port`, when not empty, names the line the call came in on.
 int runSequence(int argc, const char* const* argv, Console& console,
-                Platform& platform);
+                Platform& platform, std::string_view port = {});
 
 }  // namespace vantry
 

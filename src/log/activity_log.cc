@@ -28,14 +28,14 @@ int levelNeeded(char levelChar) {
 
 ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
                          std::string_view tag, Console& console,
-                         Platform& platform)
+                         Platform& platform, bool createFile)
     : level_(level),
       tag_(tag.substr(0, LOG_TAG_MAX)),
       console_(console),
       platform_(platform) {
   // Append mode: every line lands at the end of the file, even when runs on
   // two nodes write to the same log at once.
-  if (!fileName.empty()) fd_ = openAppendFile(fileName, SHARED_FILE_MODE);
+  if (!fileName.empty()) fd_ = openAppendFile(fileName, SHARED_FILE_MODE, createFile);
 }
 
 ActivityLog::~ActivityLog() {

@@ -26,9 +26,11 @@ class ActivityLog {
  public:
   // Opens `fileName` for appending (creating it 0644), never through a
   // symbolic link, a pipe or a file with other hard links. An empty name,
-  // or any failure, leaves the log without a file; echoes still work.
+  // or any failure, leaves the log without a file; echoes still work. With
+  // `createFile` false a log that does not exist stays so.
   ActivityLog(const std::string& fileName, std::int16_t level,
-              std::string_view tag, Console& console, Platform& platform);
+              std::string_view tag, Console& console, Platform& platform,
+              bool createFile = true);
 
   ~ActivityLog();
   ActivityLog(const ActivityLog&) = delete;

@@ -96,8 +96,15 @@ class InputFile : public std::istream {
 // Opens `name` for appending without following a final symbolic link and
 // without waiting, creating it with `mode`. Returns the descriptor, or -1
 // for an empty name, a link, a FIFO, a socket, a directory, a regular file
-// with other hard links, or any failure to open.
-int openAppendFile(const std::string& name, mode_t mode);
+// with other hard links, or any failure to open. With `create` false a
+// missing file is not created (-1).
+int openAppendFile(const std::string& name, mode_t mode, bool create = true);
+
+// Appends `text` to `name` in one write through openAppendFile, so that
+// writers appending at the same moment never split each other's text.
+// False when the file could not be opened or the text not written whole.
+[[nodiscard]] bool appendToFile(const std::string& name, std::string_view text,
+                                mode_t mode, bool create = true);
 
 // Makes `name` an empty regular file of its own, created with `mode`,
 // without following a final symbolic link and without waiting. False for an

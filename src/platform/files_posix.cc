@@ -131,14 +131,14 @@ void closeDescriptor(int fd) { ::close(fd); }
 
 // ---------------------------------------------------------------------------
 
-int openAppendFile(const std::string& name, mode_t mode) {
+int openAppendFile(const std::string& name, mode_t mode, bool create) {
   if (name.empty()) {
     errno = ENOENT;
     return -1;
   }
   const int fd = ::open(name.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                            O_NOCTTY | O_CLOEXEC,
+                        O_WRONLY | O_APPEND | (create ? O_CREAT : 0) | O_NOFOLLOW |
+                            O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                         mode);
   if (fd < 0) return -1;
   struct stat info {};
@@ -151,6 +151,14 @@ int openAppendFile(const std::string& name, mode_t mode) {
     return -1;
   }
   return fd;
+}
+
+bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
+                  bool create) {
+  const int fd = openAppendFile(name, mode, create);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, text);
+  return ::close(fd) == 0 && written;
 }
 
 bool createEmptyFile(const std::string& name, mode_t mode) {

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
+#include "vcid/answer_command.h"
 #include "vcid/command_line.h"
 #include "vcid/config_command.h"
 #include "vcid/explain_command.h"
 #include "vcid/mkusers_command.h"
 #include "vcid/report_command.h"
 #include "vcid/ring_command.h"
+#include "vcid/screen_command.h"
 #include "vcid/users_command.h"
 
 namespace vantry {
@@ -25,6 +27,8 @@ constexpr char VCID_HELP[] =
     "  config           show the settings, where they came from, and the files\n"
     "  mkusers CSV OUT  write a new user file from a users CSV\n"
     "  report [LOG]     who called, and what happened to them, from the log\n"
+    "  answer DIR       mgetty's login program: a call from ring to BBS\n"
+    "  screen DIR ...   mgetty's cnd-program: refuse a call before answering\n"
     "  help [COMMAND]   show this text, or a command's own\n"
     "\n"
     "Every command takes -C FILE, the configuration file (default\n"
@@ -58,6 +62,27 @@ constexpr Command COMMANDS[] = {
     {"report", reportCommand},
 };
 
+// The commands mgetty runs: they also need the process's own services.
+using ProcessCommandFunction = int (*)(const std::vector<std::string>&, std::ostream&,
+                                       std::ostream&, Platform&, ProcessServices&);
+
+struct ProcessCommand {
+  std::string_view name;
+  ProcessCommandFunction run;
+};
+
+constexpr ProcessCommand PROCESS_COMMANDS[] = {
+    {"answer", answerCommand},
+    {"screen", screenCommand},
+};
+
+const ProcessCommand* findProcessCommand(std::string_view name) {
+  for (const ProcessCommand& command : PROCESS_COMMANDS) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
 const Command* findCommand(std::string_view name) {
   for (const Command& command : COMMANDS) {
     if (command.name == name) return &command;
@@ -69,6 +94,11 @@ const Command* findCommand(std::string_view name) {
 
 int runVcid(const std::vector<std::string>& args, std::ostream& out,
             std::ostream& err, Platform& platform) {
+  return runVcid(args, out, err, platform, systemProcessServices());
+}
+
+int runVcid(const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err, Platform& platform, ProcessServices& process) {
   if (args.empty()) {
     err << VCID_HELP;
     return VCID_USAGE;
@@ -76,6 +106,9 @@ int runVcid(const std::vector<std::string>& args, std::ostream& out,
   const std::string& name = args[0];
   if (name == "--help" || name == "-h" || name == "-?" || name == "help") {
     if (name == "help" && args.size() > 1) {
+      if (const ProcessCommand* command = findProcessCommand(args[1])) {
+        return command->run({"--help"}, out, err, platform, process);
+      }
       const Command* command = findCommand(args[1]);
       if (command == nullptr) {
         err << "vcid: unknown command \"" << args[1] << "\"\n";
@@ -85,6 +118,10 @@ int runVcid(const std::vector<std::string>& args, std::ostream& out,
     }
     out << VCID_HELP;
     return VCID_OK;
+  }
+  if (const ProcessCommand* command = findProcessCommand(name)) {
+    return command->run(std::vector<std::string>(args.begin() + 1, args.end()),
+                        out, err, platform, process);
   }
   const Command* command = findCommand(name);
   if (command == nullptr) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 
 namespace vantry {
 
@@ -17,6 +18,9 @@ namespace vantry {
 // exit code: 0 done, 1 a file or its data was wrong, 2 a usage error.
 int runVcid(const std::vector<std::string>& args, std::ostream& out,
             std::ostream& err, Platform& platform);
+// The same with the process's services given (the system's in the one above).
+int runVcid(const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err, Platform& platform, ProcessServices& process);
 
 }  // namespace vantry
 
