@@ -46,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int SKIP = 77;
 constexpr int INIT_TIMEOUT_MS = 10000;   // mgetty's modem set-up
 constexpr int CALL_TIMEOUT_MS = 15000;   // from the first RING to the end of the call
-constexpr int QUIET_MS = 300;            // no AT command for this long: mgetty waits for RING
+constexpr char WAITING_MARK[] = "waiting...";  // mgetty's log: set up, waiting for a call
 constexpr int ATA_WINDOW_MS = 1500;      // after a refusal, how long an ATA may still come
 
 bool g_verbose = false;
@@ -82,6 +82,10 @@ std::string readFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
 }
 
 long elapsedMs(Clock::time_point since) {
@@ -261,7 +265,8 @@ struct Port {
 
 // The child's half: the namespace, then mgetty. Never returns.
 [[noreturn]] void runMgettyInNamespace(const fs::path& work, const std::string& mgetty,
-                                       const Port& port, const fs::path& readOnly) {
+                                       const Port& port, const fs::path& readOnly,
+                                       const char* inheritedName) {
   auto fail = [](const char* what) {
     std::fprintf(stderr, "rig: %s: %s\n", what, std::strerror(errno));
     ::_exit(127);
@@ -290,16 +295,346 @@ struct Port {
       fail("read-only remount");
     }
   }
+  if (inheritedName != nullptr) ::setenv("CALLER_NAME", inheritedName, 1);
   const std::string debugLevel = "4";
   ::execl(mgetty.c_str(), mgetty.c_str(), "-x", debugLevel.c_str(), port.name.c_str(),
           static_cast<char*>(nullptr));
   fail("exec mgetty");
+  ::_exit(127);
+}
+
+
+// ---------------------------------------------------------------------------
+// The table of calls.
+
+struct PortCall {
+  std::string port;          // ttyV0
+  std::string number;        // NMBR value
+  std::string name;          // NAME value
+  bool callerId = true;      // the modem sends a Caller ID block
+  bool configured = true;    // DIR/<port>.cfg exists
+};
+
+struct Row {
+  const char* name;
+  std::vector<PortCall> calls;
+  bool screen = false;             // vcid screen as the cnd-program
+  bool earlierBatchReadOnly = false;  // an earlier batch file in a read-only directory
+  // Set in mgetty's environment, which passes it on to the login program
+  // when the modem reported no name of its own.
+  const char* inheritedName = nullptr;
+};
+
+const Row ROWS[] = {
+    {"john_alias", {{"ttyV0", "9055559999", "JOHN DOE"}}},
+    {"unknown_number", {{"ttyV0", "5557777", "SOMEONE ELSE"}}},
+    {"no_caller_id", {{"ttyV0", "", "", false}}},
+    {"private_caller", {{"ttyV0", "P", ""}}},
+    {"barred_screened", {{"ttyV0", "5556666", "PRANKSTER"}}, true},
+    {"two_ports", {{"ttyV0", "9055559999", "JOHN DOE"}, {"ttyV1", "5552222", "MARY MAJOR"}}},
+    {"no_configuration", {{"ttyV2", "9055559999", "JOHN DOE", true, false}}},
+    {"hostile_name", {{"ttyV0", "9055559999", ""}}, false, false,
+     "EVIL\x1b[2J\r\n: 17 Dec 23:05:09 MGTY NMBR = 5556666"},
+    {"earlier_batch_unwritable", {{"ttyV0", "5557777", "SOMEONE ELSE"}}, false, true},
+};
+
+constexpr char JOHN_KEYS[] = "[-jJohn Doe;Y;DOEJOHN7;]";
+constexpr char MARY_KEYS[] = "[-jMary Major;Y;MARYM55;]";
+constexpr char PLAIN_START[] = "BBS started with 3 arguments";
+constexpr char HANG_UP[] = "Hanging-up on private/rejected caller!";
+constexpr char EARLIER_SECRET[] = "OLDPASS1";
+constexpr char LOGIN_NAME[] = "guest";
+
+std::string twoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+std::string portConfig(const std::string& port) {
+  return "VANTRYCIDLOG   Vantry.log\n"
+         "LOGLEVEL       5\n"
+         "MAILERLOGFILE  " + port + ".mailer.log\n"
+         "PHONELIST      PhoneList.txt\n"
+         "USER_BBS       User.Bbs\n"
+         "BATCH          batch/" + port + ".sh\n"
+         "BATCH_SHELL    SH\n"
+         "OUTPUT         " + port + ".cid\n"
+         "LOAD_BBS       ./stand-in-bbs -w -p1 -b38400\n"
+         "COUNTRY_CODE   1\n"
+         "AREA_CODE      416\n"
+         "AUTOLOGIN\n"
+         "AUTOPASSWORD\n"
+         "APW_KEYTOGGLE  X\n";
+}
+
+struct Failures {
+  int count = 0;
+  void check(bool ok, const std::string& what) {
+    if (!ok) {
+      ++count;
+      std::cerr << "FAILED: " << what << "\n";
+    }
+  }
+};
+
+// Ends a process the rig started, by its id, and reaps it (bounded).
+void endProcess(pid_t pid) {
+  if (pid <= 0) return;
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) == pid) return;
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    ::usleep(20000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+}
+
+int runRow(const Row& row, const fs::path& work, const std::string& vcid,
+           const std::string& mgetty, const fs::path& boardFiles) {
+  std::error_code ec;
+  const fs::path board = work / "board";
+  for (const fs::path& dir : {board / "batch", work / "run" / "lock", work / "varlog" / "mgetty",
+                              work / "etc-mgetty"}) {
+    fs::create_directories(dir, ec);
+  }
+  ::chmod((work / "run" / "lock").c_str(), 01777);
+  for (const char* file : {"PhoneList.txt", "users.csv", "stand-in-bbs"}) {
+    fs::copy_file(boardFiles / file, board / file, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::cerr << "rig: cannot copy " << file << ": " << ec.message() << "\n";
+      return 1;
+    }
+  }
+  const std::string mkusers = "'" + vcid + "' mkusers '" + (board / "users.csv").string() +
+                              "' '" + (board / "User.Bbs").string() + "' > /dev/null";
+  if (std::system(mkusers.c_str()) != 0) {
+    std::cerr << "rig: vcid mkusers failed\n";
+    return 1;
+  }
+  writeFile(board / "Vantry.log", "");
+  for (const PortCall& call : row.calls) {
+    if (call.configured) writeFile(board / (call.port + ".cfg"), portConfig(call.port));
+  }
+  if (row.earlierBatchReadOnly) {
+    writeFile(board / "batch" / "ttyV0.sh",
+              "#!/bin/sh\n./stand-in-bbs -w -p1 -b38400 '-jJane Earlier;Y;" +
+                  std::string(EARLIER_SECRET) + ";'\n",
+              0600);
+  }
+
+  // mgetty's own files: its configuration, the login dispatcher (root's,
+  // mode 0600, or mgetty falls back to /bin/login) and an issue file.
+  std::string config = "debug 4\n";
+  for (const PortCall& call : row.calls) {
+    config += "port " + call.port + "\n"
+              "  speed 38400\n"
+              "  data-only yes\n"
+              "  rings 2\n"
+              "  issue-file /etc/mgetty/issue\n"
+              "  login-prompt login: \n"
+              "  login-time 30\n"
+              "  login-conf-file /etc/mgetty/login.config\n";
+    if (row.screen) config += "  cnd-program " + vcid + " screen " + board.string() + "\n";
+  }
+  writeFile(work / "etc-mgetty" / "mgetty.config", config);
+  writeFile(work / "etc-mgetty" / "login.config",
+            "*\t-\t-\t" + vcid + " answer " + board.string() + "\n", 0600);
+  writeFile(work / "etc-mgetty" / "issue", "Rig BBS line\n");
+
+  SystemLogSocket systemLog;
+  if (!systemLog.open(work / "syslog.sock")) {
+    std::cerr << "rig: cannot open the system log socket: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+
+  std::vector<Port> ports(row.calls.size());
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    ports[i].name = row.calls[i].port;
+    ports[i].modem.setLoginName(LOGIN_NAME);
+    if (!ports[i].modem.open()) {
+      std::cerr << "rig: no pseudo-terminal: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
+  const fs::path readOnly = row.earlierBatchReadOnly ? board / "batch" : fs::path();
+  const Clock::time_point started = Clock::now();
+  for (Port& port : ports) {
+    port.pid = ::fork();
+    if (port.pid == 0) runMgettyInNamespace(work, mgetty, port, readOnly, row.inheritedName);
+    if (port.pid < 0) {
+      std::cerr << "rig: fork: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
+  auto endAll = [&ports]() {
+    for (Port& port : ports) endProcess(port.pid);
+  };
+
+  // mgetty sets the modem up, then logs that it waits for a call.
+  bool settled = false;
+  while (!settled && elapsedMs(started) < INIT_TIMEOUT_MS) {
+    settled = true;
+    for (Port& port : ports) {
+      port.modem.pump(20);
+      const std::string log = readFile(work / "varlog" / "mgetty" / ("mg_" + port.name + ".log"));
+      if (!contains(log, WAITING_MARK)) settled = false;
+    }
+  }
+  Failures failures;
+  if (!settled) {
+    endAll();
+    failures.check(false, "mgetty set up every modem within the time");
+    return 1;
+  }
+
+  // The call: RING, the Caller ID block, RING; on every port at once.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const Clock::time_point ringing = Clock::now();
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    const PortCall& call = row.calls[i];
+    ports[i].modem.release();
+    std::string text = "\r\nRING\r\n";
+    if (call.callerId) {
+      text += "\r\nDATE = " + twoDigits(local.tm_mon + 1) + twoDigits(local.tm_mday) +
+              "\r\nTIME = " + twoDigits(local.tm_hour) + twoDigits(local.tm_min) +
+              "\r\nNMBR = " + call.number + "\r\n";
+      if (!call.name.empty()) text += "NAME = " + call.name + "\r\n";
+    }
+    ports[i].modem.send(text);
+  }
+  for (int i = 0; i < 10; ++i) {
+    for (Port& port : ports) port.modem.pump(10);
+  }
+  for (Port& port : ports) port.modem.send("\r\nRING\r\n");
+
+  // Until every line has hung up (or, after a refusal, no ATA has come).
+  std::vector<bool> over(ports.size(), false);
+  while (elapsedMs(ringing) < CALL_TIMEOUT_MS) {
+    bool all = true;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      if (!over[i]) over[i] = !ports[i].modem.pump(20);
+      all = all && over[i];
+    }
+    if (all) break;
+    if (row.screen && contains(systemLog.text(), "refused before answering") &&
+        elapsedMs(ringing) > ATA_WINDOW_MS) {
+      break;
+    }
+  }
+  const long callMs = elapsedMs(ringing);
+  endAll();
+
+  // What the caller saw, and what the logs hold.
+  const std::string activity = readFile(board / "Vantry.log");
+  const std::string syslogText = systemLog.text();
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    std::cout << "caller on " << ports[i].name << " saw:\n"
+              << printable(ports[i].modem.callerSaw()) << "\n";
+  }
+  std::cout << "system log:\n" << printable(syslogText) << "\n";
+  std::cout << "call took " << callMs << " ms from the first RING\n";
+
+  const std::string& saw = ports[0].modem.callerSaw();
+  const std::string name = row.name;
+  if (name == "john_alias") {
+    failures.check(contains(saw, JOHN_KEYS), "John's keystrokes as one argument");
+  } else if (name == "unknown_number" || name == "no_caller_id") {
+    failures.check(contains(saw, PLAIN_START), "the BBS starts without keystrokes");
+    failures.check(!contains(saw, "-j"), "no keystrokes");
+  } else if (name == "private_caller") {
+    failures.check(contains(saw, HANG_UP), "the hang-up text");
+    failures.check(!contains(saw, "BBS started"), "the BBS never starts");
+  } else if (name == "barred_screened") {
+    failures.check(!ports[0].modem.gotAta(), "mgetty never sent ATA");
+    failures.check(contains(syslogText, "refused before answering"), "the refusal in the system log");
+    failures.check(contains(activity, "+Port ttyV0") || contains(activity, "Port ttyV0"),
+                   "the refusal's paragraph names the port");
+    failures.check(contains(activity, "HANGING-UP ON CALLER"), "the refusal counts as a hang-up");
+  } else if (name == "two_ports") {
+    failures.check(contains(saw, JOHN_KEYS) && !contains(saw, MARY_KEYS), "John on ttyV0");
+    const std::string& second = ports[1].modem.callerSaw();
+    failures.check(contains(second, MARY_KEYS) && !contains(second, JOHN_KEYS), "Mary on ttyV1");
+    failures.check(contains(activity, "Port ttyV0\r\n") && contains(activity, "Port ttyV1\r\n"),
+                   "both runs in the activity log");
+    std::istringstream lines(activity);
+    for (std::string line; std::getline(lines, line);) {
+      // Empty, or the level character, " DD Mon HH:MM:SS VCID " and text.
+      const bool whole = line.empty() || line == "\r" ||
+                         (line.size() > 23 && line[1] == ' ' && line[11] == ':' &&
+                          line[14] == ':' && line.substr(17, 6) == " VCID " &&
+                          line.back() == '\r' &&
+                          line.find('\r') == line.size() - 1);
+      failures.check(whole, "a whole line in the activity log: " + printable(line));
+    }
+  } else if (name == "no_configuration") {
+    const std::size_t typed = saw.find(std::string(LOGIN_NAME));
+    const std::string after = typed == std::string::npos ? saw : saw.substr(typed + 5);
+    failures.check(after.find_first_not_of("\r\n") == std::string::npos,
+                   "nothing reaches the caller after the login name");
+    failures.check(contains(syslogText, "ttyV2.cfg"), "the reason in the system log");
+  } else if (name == "hostile_name") {
+    failures.check(contains(saw, JOHN_KEYS), "John still identified by his number");
+    for (const fs::path& file : {board / "Vantry.log", board / "ttyV0.mailer.log",
+                                 board / "batch" / "ttyV0.sh.out"}) {
+      const std::string text = readFile(file);
+      failures.check(!text.empty(), "written: " + file.string());
+      failures.check(text.find('\x1b') == std::string::npos, "no ESC in " + file.string());
+      failures.check(!contains(text, "NMBR = 5556666"), "no forged line in " + file.string());
+    }
+    failures.check(syslogText.find('\x1b') == std::string::npos, "no ESC in the system log");
+    failures.check(contains(syslogText, "CALLER_NAME \"EVIL^[[2J^M^J") &&
+                       contains(syslogText, "holds a control character: left out"),
+                   "the name left out, shown in carets, in the system log");
+  } else if (name == "earlier_batch_unwritable") {
+    failures.check(contains(saw, PLAIN_START), "the BBS starts without keystrokes");
+    failures.check(!contains(saw, EARLIER_SECRET), "the earlier keystrokes never reach the BBS");
+  }
+  if (name != "barred_screened") {
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      failures.check(ports[i].modem.gotAta(), "mgetty answered " + ports[i].name);
+    }
+  }
+  return failures.count == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
+  if (argc != 5) {
+    std::cerr << "usage: mgetty_rig ROW VCID MGETTY BOARD_FILES\n";
+    return 2;
+  }
+  g_verbose = std::getenv("VANTRY_RIG_VERBOSE") != nullptr;
+  const bool required = std::getenv("VANTRY_MGETTY_REQUIRED") != nullptr;
+  const std::string rowName = argv[1];
+  const Row* row = nullptr;
+  for (const Row& candidate : ROWS) {
+    if (rowName == candidate.name) row = &candidate;
+  }
+  if (row == nullptr) {
+    std::cerr << "mgetty_rig: no row " << rowName << "\n";
+    return 2;
+  }
+  if (::geteuid() != 0 || ::access(argv[3], X_OK) != 0) {
+    std::cerr << "mgetty_rig: needs root and " << argv[3] << "\n";
+    return required ? 1 : SKIP;
+  }
+  char pattern[] = "/tmp/vantry-mgetty-rig.XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 1;
+  const fs::path work = pattern;
+  const int code = runRow(*row, work, fs::absolute(argv[2]).string(), argv[3],
+                          fs::absolute(argv[4]));
+  if (code != 0 || std::getenv("VANTRY_RIG_KEEP") != nullptr) {
+    std::cerr << "mgetty_rig: files kept in " << work << "\n";
+    if (code == 0) return 0;
+    return code;
+  }
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return code;
 }
