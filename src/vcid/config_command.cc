@@ -323,6 +323,57 @@ std::vector<std::string> settingNotes(const Settings& settings) {
   return notes;
 }
 
+namespace {
+
+bool isConfigName(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".cfg";
+}
+
+// The mailer log `name` as a path from `base`, made comparable.
+std::filesystem::path mailerLogPath(const std::filesystem::path& base,
+                                    const std::string& name) {
+  std::error_code ignored;
+  const std::filesystem::path path(name);
+  const std::filesystem::path full = path.is_absolute() ? path : base / path;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(full, ignored), ignored)
+      .lexically_normal();
+}
+
+}  // namespace
+
+std::vector<std::string> configsSharingMailerLog(const Settings& settings,
+                                                 const std::string& configFile) {
+  std::vector<std::string> sharing;
+  if (settings.mailerLogFile().empty()) return sharing;
+  std::error_code ec;
+  const std::filesystem::path own = std::filesystem::absolute(configFile, ec);
+  if (ec) return sharing;
+  const std::filesystem::path directory = own.parent_path();
+  const std::filesystem::path mailerLog = mailerLogPath(directory, settings.mailerLogFile());
+  std::vector<std::filesystem::path> others;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::path path = it->path();
+    if (!isConfigName(path) || path.filename() == own.filename()) continue;
+    if (!it->is_regular_file(ec)) continue;
+    others.push_back(path);
+  }
+  std::sort(others.begin(), others.end());
+  for (const std::filesystem::path& path : others) {
+    Settings other;
+    std::ostringstream warnings;
+    std::string error;
+    if (!loadConfiguration(path.string(), other, warnings, error)) continue;
+    if (other.mailerLogFile().empty()) continue;
+    if (mailerLogPath(directory, other.mailerLogFile()) == mailerLog) {
+      sharing.push_back(path.filename().string());
+    }
+  }
+  return sharing;
+}
+
 int configCommand(const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err) {
   CommandLine line;
@@ -392,7 +443,12 @@ int configCommand(const std::vector<std::string>& args, std::ostream& out,
          << check.state << '\n';
   }
 
-  const std::vector<std::string> notes = settingNotes(settings);
+  std::vector<std::string> notes = settingNotes(settings);
+  for (const std::string& other : configsSharingMailerLog(settings, line.configFile)) {
+    notes.push_back("WARNING: " + other + " in the same directory names the same "
+                    "MAILERLOGFILE: ports that share a mailer log read each other's "
+                    "callers; give each port a mailer log of its own.");
+  }
   if (!notes.empty()) {
     text << "\nNotes:\n";
     for (const std::string& note : notes) text << "  " << note << '\n';

@@ -43,6 +43,13 @@ std::vector<FileCheck> fileChecks(const Settings& settings);
 // expect (an empty APW_KEYTOGGLE, FORCELIST without a phone list, ...).
 std::vector<std::string> settingNotes(const Settings& settings);
 
+// The other configurations (*.cfg) in the directory of `configFile` that
+// name the same mailer log as `settings`, each as "<file name>": ports
+// that share a mailer log read each other's callers. Names are taken
+// relative to that directory, where vcid answer reads them.
+std::vector<std::string> configsSharingMailerLog(const Settings& settings,
+                                                 const std::string& configFile);
+
 // The subcommand; `args` are the words after "config". Exits with 1 when a
 // file the program needs is unusable.
 int configCommand(const std::vector<std::string>& args, std::ostream& out,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -200,6 +201,51 @@ TEST_F(ConfigCommandTest, Errors) {
   EXPECT_EQ(run({"-C"}), 2);
   EXPECT_EQ(err_.str(), "vcid config: -C needs a file name\n");
   EXPECT_EQ(out_.str(), "");
+}
+
+}  // namespace
+}  // namespace vantry
+
+namespace vantry {
+namespace {
+
+// Ports that share a mailer log read each other's callers: vcid config
+// names every other *.cfg beside the configuration that logs to the same
+// file, however the name is written.
+TEST(SharedMailerLog, OtherConfigurationsInTheDirectoryWithTheSameLog) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("logs")));
+  const std::string own = dir.write("ttyS0.cfg", "MAILERLOGFILE logs/mailer.log\r\n");
+  struct Other {
+    const char* file;
+    std::string text;
+    bool shares;
+  } others[] = {
+      {"ttyS1.cfg", "MAILERLOGFILE logs/mailer.log\r\n", true},
+      {"ttyS2.CFG", "MAILERLOGFILE ./logs/../logs/mailer.log\r\n", true},
+      {"ttyS3.cfg", "MAILERLOGFILE " + dir.file("logs/mailer.log") + "\r\n", true},
+      {"ttyS4.cfg", "MAILERLOGFILE logs/ttyS4.log\r\n", false},
+      {"ttyS5.cfg", "PHONELIST PhoneList.txt\r\n", false},
+      {"notes.txt", "MAILERLOGFILE logs/mailer.log\r\n", false},
+  };
+  for (const Other& other : others) dir.write(other.file, other.text);
+  const std::vector<std::string> sharing = configsSharingMailerLog(load(own), own);
+  std::vector<std::string> expected;
+  for (const Other& other : others) {
+    if (other.shares) expected.push_back(other.file);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sharing, expected);
+
+  // A port with a log of its own is warned about nothing.
+  EXPECT_TRUE(configsSharingMailerLog(load(dir.file("ttyS4.cfg")), dir.file("ttyS4.cfg")).empty());
+
+  std::ostringstream out, err;
+  configCommand({"-C", own}, out, err);
+  EXPECT_NE(out.str().find("WARNING: ttyS1.cfg in the same directory names the same "
+                           "MAILERLOGFILE"),
+            std::string::npos)
+      << out.str();
 }
 
 }  // namespace
