@@ -39,7 +39,8 @@ else
   run="$(mktemp -d "${TMPDIR:-/tmp}/vantry-demo.XXXXXX")"
 fi
 
-cp "$examples/vantry.cfg" "$examples/vantry-cmd.cfg" "$examples/PhoneList.txt" \
+cp "$examples/vantry.cfg" "$examples/vantry-cmd.cfg" "$examples/ttyS0.cfg" \
+  "$examples/PhoneList.txt" \
   "$examples/Mailer.log" "$examples/users.csv" "$examples/stand-in-bbs" "$run/"
 cd "$run"
 
@@ -98,6 +99,24 @@ if [ "$code" -ne 1 ]; then
   echo "demo: expected Verdict 1 from vantry-cmd.cfg, got $code" >&2
   exit 1
 fi
+
+# The same board answering on a modem port through mgetty: vcid answer,
+# mgetty's login program, is given the call as mgetty gives it (the port
+# and the Caller ID in the environment, the caller's line as standard
+# input and output); it logs the Caller ID block to the port's mailer log,
+# screens the call with ttyS0.cfg and hands the line to the BBS.
+step "DEVICE=ttyS0 CALLER_ID=9055559999 CALLER_NAME=\"JOHN DOE\" CONNECT=33600 vcid answer ."
+call="$(DEVICE=ttyS0 CALLER_ID=9055559999 CALLER_NAME="JOHN DOE" CONNECT=33600 \
+  CALL_DATE="$(date +%m%d)" CALL_TIME="$(date +%H%M)" "$vcid" answer .)"
+printf '%s\n' "$call"
+case "$call" in
+  *"[-jJohn Doe;Y;DOEJOHN7;]"*) ;;
+  *)
+    echo "demo: vcid answer did not start the BBS with John Doe's keystrokes" >&2
+    exit 1
+    ;;
+esac
+show ttyS0.mailer.log
 
 step "vcid report -C vantry.cfg"
 "$vcid" report -C vantry.cfg
