@@ -106,6 +106,9 @@ constexpr std::array<std::string_view, VERDICT_MAX + 1> VERDICT_NAMES = {
 
 // Texts of the run's own messages that the report reads facts from.
 constexpr std::string_view SCANNED = " Scanned phone number is ";
+// A run answering a call on a named port (vcid answer, vcid screen).
+constexpr std::string_view PORT_LINE = "+Port ";
+constexpr std::size_t PORT_NAME_MAX = 32;  // longer names are cut
 constexpr std::string_view ALIAS_START = ":[";
 constexpr std::string_view ALIAS_MIDDLE = "] alias matched to [";
 constexpr std::string_view SUMMARY_START = ":(";
@@ -199,6 +202,11 @@ void RunAssembler::apply(const LogLine& line) {
   }
   if (message == END_LINE) {
     run.ended = true;
+    return;
+  }
+  if (startsWith(message, PORT_LINE)) {
+    run.port = std::string(message.substr(PORT_LINE.size(), PORT_NAME_MAX));
+    if (run.kind == RunKind::Blank) run.kind = RunKind::Call;
     return;
   }
   for (std::string_view start : VERIFICATION_STARTS) {

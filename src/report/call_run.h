@@ -108,6 +108,7 @@ struct CallRun {
   bool ended = false;  // its "#End" line is in the log
   bool cut = false;    // a "#Begin" came before its end: it was cut off
 
+  std::string port;    // the line the call came in on ("+Port ttyS0"); "" when none
   std::string number;  // the caller's number as logged; "" when not logged
   NumberForm form = NumberForm::NotLogged;
   ListOutcome list = ListOutcome::NotLogged;

@@ -106,6 +106,16 @@ void LogReport::add(const CallRun& run) {
   ++calls;
   const auto verdict = static_cast<std::size_t>(run.verdict);
   ++byVerdict[verdict];
+  if (run.port.empty()) {
+    ++callsWithoutPort[verdict];
+  } else {
+    auto port = ports.find(run.port);
+    if (port == ports.end()) {
+      port = ports.size() < PORT_TABLE_MAX ? ports.emplace(run.port, VerdictCounts{}).first
+                                           : ports.emplace(OTHER_PORTS, VerdictCounts{}).first;
+    }
+    ++port->second[verdict];
+  }
   ++byReason[static_cast<std::size_t>(run.reason)];
   if (day) ++day->calls[verdict];
   if (run.hasTime) ++callsByHour[static_cast<std::size_t>(run.stamp.hour)];

@@ -35,6 +35,10 @@ namespace vantry {
 
 inline constexpr std::size_t NUMBER_TABLE_MAX = 10000;
 inline constexpr std::size_t DAY_TABLE_MAX = 3660;  // ten years
+// Ports counted one by one; the calls of any further port count as one.
+inline constexpr std::size_t PORT_TABLE_MAX = 64;
+inline constexpr char OTHER_PORTS[] = "(other ports)";
+inline constexpr char NO_PORT[] = "(no port)";
 inline constexpr std::size_t UNREADABLE_SHOWN_MAX = 10;
 inline constexpr int HOURS = 24;
 
@@ -108,6 +112,11 @@ struct LogReport {
   std::uint64_t twitCalls = 0;
   std::uint64_t unlistedCalls = 0;
   std::uint64_t listedCalls = 0;
+
+  // Calls by the port named in their run, by Verdict; only once some run
+  // names a port, calls without one count under NO_PORT.
+  std::map<std::string, VerdictCounts> ports;
+  VerdictCounts callsWithoutPort{};
 
   std::map<LogDate, DayCounts> days;
   DayCounts earlierDays;  // days folded out of `days`

@@ -1,4 +1,5 @@
 #include "report/log_report.h"
+#include "report/report_text.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,49 @@ TEST(LogReport, FoldsTheOldestDaysPastItsBound) {
   for (const auto& [day, counts] : report.days) total += counts.totalCalls();
   EXPECT_EQ(total, static_cast<std::uint64_t>(added));
   EXPECT_EQ(report.days.rbegin()->first, (LogDate{2021, 12, 28}));
+}
+
+// Runs answering a call on a port (vcid answer, vcid screen) name it in
+// their paragraph; the report counts calls per port, and shows the section
+// only when some run names one.
+TEST(ReadActivityLog, CallsPerPort) {
+  auto onPort = [](const std::string& port, const std::string& outcome) {
+    return at(T, "#Begin, Vantry-CID/2 Ver. 1.01") + at(T, "+Port " + port) +
+           at(T, outcome) + at(T, "#End, Vantry-CID/2 Ver. 1.01") + "\r\n";
+  };
+  const Read read = readLog(onPort("ttyS0", "+John Smith - AUTO-LOGIN/AUTO-PASSWORD") +
+                            onPort("ttyS1", "+Unknown User - HANGING-UP ON CALLER") +
+                            onPort("ttyS0", "+Unknown User - NO AUTO-LOGIN/NO AUTO-PASSWORD") +
+                            fullCall() + onPort("ttyS1", "*Dropping carrier on twit caller"));
+  ASSERT_EQ(read.runs.size(), 5u);
+  EXPECT_EQ(read.runs[0].port, "ttyS0");
+  EXPECT_EQ(read.runs[3].port, "");
+  EXPECT_EQ(read.report.calls, 5u);
+  ASSERT_EQ(read.report.ports.size(), 2u);
+  EXPECT_EQ(read.report.ports.at("ttyS0"), (VerdictCounts{0, 1, 0, 0, 1, 0}));
+  EXPECT_EQ(read.report.ports.at("ttyS1"), (VerdictCounts{0, 0, 0, 0, 0, 2}));
+  EXPECT_EQ(read.report.callsWithoutPort, (VerdictCounts{0, 1, 0, 0, 0, 0}));
+
+  const std::string text = textReport(read.report, {});
+  const std::size_t section = text.find("Calls per port");
+  ASSERT_NE(section, std::string::npos) << text;
+  EXPECT_NE(text.find("ttyS0          2  1  0  0  1  0  0", section), std::string::npos) << text;
+  EXPECT_NE(text.find("(no port)      1  1", section), std::string::npos) << text;
+
+  EXPECT_EQ(textReport(readLog(fullCall()).report, {}).find("Calls per port"),
+            std::string::npos);
+}
+
+// Past PORT_TABLE_MAX ports, the calls of further ports count as one row.
+TEST(ReadActivityLog, PortsPastTheTableFoldIntoOne) {
+  std::string log;
+  for (std::size_t i = 0; i < PORT_TABLE_MAX + 3; ++i) {
+    log += at(T, "#Begin, Vantry-CID/2 Ver. 1.01") + at(T, "+Port tty" + std::to_string(i)) +
+           at(T, "+Unknown User - HANGING-UP ON CALLER") + "\r\n";
+  }
+  const Read read = readLog(log);
+  EXPECT_EQ(read.report.ports.size(), PORT_TABLE_MAX + 1);
+  EXPECT_EQ(read.report.ports.at(OTHER_PORTS)[5], 3u);
 }
 
 }  // namespace

@@ -246,6 +246,32 @@ ReportSection frequentCallers(const LogReport& report) {
   return section;
 }
 
+// Calls by the port they came in on, shown only when some run names one.
+ReportSection perPort(const LogReport& report) {
+  ReportSection section;
+  if (report.ports.empty()) return section;
+  section = titled("Calls per port (by Verdict; ? = no outcome line)");
+  section.rows = {{"Port", "Calls", "1", "2", "3", "4", "5", "?"}};
+  auto row = [&section](const std::string& name, const VerdictCounts& counts) {
+    std::uint64_t total = 0;
+    for (std::uint64_t n : counts) total += n;
+    if (total == 0) return;
+    ReportRow cells = {name, std::to_string(total)};
+    for (std::size_t v = 1; v <= VERDICT_MAX; ++v) cells.push_back(std::to_string(counts[v]));
+    cells.push_back(std::to_string(counts[0]));
+    section.rows.push_back(std::move(cells));
+  };
+  for (const auto& [name, counts] : report.ports) {
+    if (name != OTHER_PORTS) row(name, counts);
+  }
+  if (auto other = report.ports.find(OTHER_PORTS); other != report.ports.end()) {
+    row(other->first, other->second);
+  }
+  row(NO_PORT, report.callsWithoutPort);
+  section.right = {false, true, true, true, true, true, true, true};
+  return section;
+}
+
 ReportSection candidates(const LogReport& report) {
   ReportSection section = titled("Candidates for the phone list (" +
                                  std::to_string(CANDIDATE_CALLS_MIN) +
@@ -376,12 +402,16 @@ std::vector<ReportSection> reportSections(const LogReport& report) {
   // Moved in one by one: a braced list would copy every section.
   using Builder = ReportSection (*)(const LogReport&);
   constexpr Builder BUILDERS[] = {summary,          byVerdict,         byReason,
-                                  perDay,           busiestHours,      frequentCallers,
-                                  candidates,       barred,            recurringWarnings,
-                                  unreadable};
+                                  perDay,           perPort,           busiestHours,
+                                  frequentCallers,  candidates,        barred,
+                                  recurringWarnings, unreadable};
   std::vector<ReportSection> sections;
   sections.reserve(std::size(BUILDERS));
-  for (Builder build : BUILDERS) sections.push_back(build(report));
+  for (Builder build : BUILDERS) {
+    ReportSection section = build(report);
+    // A section with no title has nothing to show in this log.
+    if (!section.title.empty()) sections.push_back(std::move(section));
+  }
   return sections;
 }
 
