@@ -29,5 +29,25 @@ void BM_UserFileScanPerRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_UserFileScanPerRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// The scan of a run: the records that cannot match passed over in blocks.
+void BM_UserFileMatchScanPerRecord(benchmark::State& state) {
+  const auto records = static_cast<std::size_t>(state.range(0));
+  const std::string path = writeUserFile(records);
+  std::int64_t matches = 0;
+  for (auto _ : state) {
+    UserFile users(path, HOME_COUNTRY, HOME_AREA);
+    while (users.readNextMatch(CALLER_KEY) != 0) {
+    }
+    matches += users.matchCount();
+    benchmark::DoNotOptimize(users.userName());
+  }
+  if (matches != state.iterations()) state.SkipWithError("the caller was not matched once per scan");
+  state.counters["per_record"] = benchmark::Counter(
+      static_cast<double>(records),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(records * USER_RECORD_SIZE));
+}
+BENCHMARK(BM_UserFileMatchScanPerRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace vantry::bench

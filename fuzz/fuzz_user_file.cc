@@ -89,6 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   VANTRY_FUZZ_CHECK(userFile.matchCount() >= 0);
   VANTRY_FUZZ_CHECK(userFile.userName().size() <= 36);
   VANTRY_FUZZ_CHECK(userFile.userPassword().size() <= 16);
+  // The phase passes over the records that cannot match in blocks; reading
+  // every record one by one finds the same.
+  if (userFile.recordCounter() > 0) {
+    UserFile plain(settings.userBbs(), cc, ac);
+    while (plain.readNextRecord(callerId.callerNumber.local)) {
+    }
+    VANTRY_FUZZ_CHECK(plain.recordCounter() == userFile.recordCounter());
+    VANTRY_FUZZ_CHECK(plain.matchCount() == userFile.matchCount());
+    VANTRY_FUZZ_CHECK(plain.userName() == userFile.userName());
+    VANTRY_FUZZ_CHECK(plain.userPassword() == userFile.userPassword());
+    VANTRY_FUZZ_CHECK(plain.userLastCallDate() == userFile.userLastCallDate());
+  }
   if (userFile.matchCount() == 0) {
     VANTRY_FUZZ_CHECK(verdict == UnknownCaller);
     VANTRY_FUZZ_CHECK(userFile.userName() == UNKNOWN_USER);

@@ -103,8 +103,9 @@ void userFilePhase(Call& call) {
   log.write("#Reading BBS userfile \"" + fileName + "\"", debugEcho);
   const std::string& key = callerId.callerNumber.local;
   std::int32_t matchedRecord = 0;
-  while (userFile.readNextRecord(key)) {
-    if (!userFile.recordMatched()) continue;
+  // The records that cannot match are passed over in blocks; each one that
+  // matches is logged as it is found.
+  while (userFile.readNextMatch(key)) {
     matchedRecord = userFile.recordCounter();
     const std::string name = userFile.currentName();
     log.write(callerSummaryLine(userFile.recordCounter(), name, callerId),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "config/settings.h"
@@ -42,7 +43,7 @@ class PhoneDigits {
 
   const unsigned char* next_;
   const unsigned char* end_;
-  static constexpr std::size_t FIELD_MAX = 64;  // longer than any phone field
+  static constexpr std::size_t FIELD_MAX = PhoneMatcher::PHONE_FIELD_MOST;
   unsigned char digits_[FIELD_MAX];
   std::size_t count_ = 0;
 };
@@ -88,6 +89,93 @@ PhoneScreen::PhoneScreen(std::string_view key, std::string_view countryCode,
     }
     const unsigned low = static_cast<unsigned char>(first[1] - '0');
     if (low <= 9) starts_[high * STARTS_PER_DIGIT + low] = true;
+  }
+}
+
+PhoneMatcher::PhoneMatcher(std::string_view key, std::string_view countryCode,
+                           std::string_view areaCode)
+    : built_(true), key_(key), countryCode_(countryCode), areaCode_(areaCode) {
+  if (key.empty()) return;  // an empty key matches nothing
+  // A field matches when its digits begin with one of these ends, the codes
+  // that lead being stripped. While the digits read so far are a proper
+  // beginning of an end the answer is open; once they are not, no further
+  // digit can change it (a code or the key that the digits could still
+  // complete would make them a proper beginning of an end), so the answer
+  // is that of the digits read so far.
+  const std::string ends[] = {key_, countryCode_ + key_, areaCode_ + key_,
+                              countryCode_ + areaCode_ + key_};
+  constexpr std::size_t ENDS = std::size(ends);
+  const auto beginsWith = [](std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
+  };
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+
+  // The open states: the proper beginnings of the ends made of digits, one
+  // state for equal beginnings. stateOf[end] holds the state of each of its
+  // beginnings, by length.
+  std::vector<std::string_view> states;
+  std::vector<std::size_t> stateOf[ENDS];
+  for (std::size_t end = 0; end < ENDS; ++end) {
+    const std::string_view text = ends[end];
+    for (std::size_t length = 0; length < text.size(); ++length) {
+      if (length > 0 && !isDigit(text[length - 1])) break;
+      const std::string_view digits = text.substr(0, length);
+      std::size_t state = states.size();
+      for (std::size_t earlier = 0; earlier < end; ++earlier) {
+        if (stateOf[earlier].size() > length && beginsWith(ends[earlier], digits)) {
+          state = stateOf[earlier][length];
+          break;
+        }
+      }
+      if (state == states.size()) states.push_back(digits);
+      stateOf[end].push_back(state);
+    }
+  }
+  if (states.size() > MOST_STATES) {
+    byComparison_ = true;
+    return;
+  }
+
+  const auto answer = [this](std::string_view digits) {
+    const bool match = phoneFieldMatches(reinterpret_cast<const unsigned char*>(digits.data()),
+                                         digits.size(), key_, countryCode_, areaCode_);
+    return static_cast<std::uint16_t>(match ? ACCEPT : REJECT);
+  };
+  // Every entry is written below.
+  table_.reset(new std::uint16_t[states.size() * 256]);
+  std::string next;
+  for (std::size_t state = 0; state < states.size(); ++state) {
+    const std::string_view digits = states[state];
+    const std::size_t length = digits.size();
+    std::uint16_t* row = table_.get() + state * 256;
+    // Any byte but a digit leaves the digits as they are; a NUL ends them.
+    std::fill(row, row + 256, static_cast<std::uint16_t>(state * 256));
+    row[0] = answer(digits);
+    // A digit that leads to no open state settles the answer, which can
+    // only be a match when an end is complete within the digits then read:
+    // one already within them, or one the digit completes.
+    bool endWithin = false;
+    for (const std::string& end : ends) endWithin = endWithin || beginsWith(digits, end);
+    next.assign(digits);
+    next.push_back('0');
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      next.back() = digit;
+      row[static_cast<unsigned char>(digit)] =
+          endWithin ? answer(next) : static_cast<std::uint16_t>(REJECT);
+    }
+    // The ends that go on through these digits.
+    for (std::size_t end = 0; end < ENDS; ++end) {
+      if (stateOf[end].size() <= length || stateOf[end][length] != state) continue;
+      const char digit = ends[end][length];
+      if (!isDigit(digit)) continue;
+      std::uint16_t& step = row[static_cast<unsigned char>(digit)];
+      if (stateOf[end].size() > length + 1) {
+        step = static_cast<std::uint16_t>(stateOf[end][length + 1] * 256);
+      } else if (!endWithin && step >= SETTLED) {  // complete, and no open state
+        next.back() = digit;
+        step = answer(next);
+      }
+    }
   }
 }
 
@@ -170,6 +258,68 @@ void UserFile::selectCurrent() {
 
 int UserFile::readNextRecord(std::string_view key) {
   if (!nextRecord()) return 0;
+  examineCurrent(key);
+  return 1;
+}
+
+std::size_t UserFile::recordsPassedOver(const unsigned char* first,
+                                        std::size_t count) const {
+  std::size_t record = 0;
+  const std::uint16_t* table = matcher_.table();
+  if (table == nullptr) {
+    // A key too long for the table: each field goes to the full comparison.
+    const auto field = [this](const unsigned char* at) { return at + layout_.phone.offset; };
+    for (; record < count; ++record, first += layout_.recordSize) {
+      const bool deleted = (first[layout_.deletedOffset] & USER_FLAG_DELETED) != 0;
+      if ((keepMatches_ || !deleted) &&
+          matcher_.matches(field(first), std::min(layout_.phone.size,
+                                                  PhoneMatcher::PHONE_FIELD_MOST))) {
+        break;
+      }
+    }
+    return record;
+  }
+  // While the matches are kept, a deleted record whose number matches is
+  // examined too; otherwise its deleted bit passes it over.
+  const unsigned char passed = keepMatches_ ? 0 : USER_FLAG_DELETED;
+  const std::size_t size = layout_.recordSize;
+  const std::size_t deleted = layout_.deletedOffset;
+  const std::size_t phone = layout_.phone.offset;
+  const std::size_t phoneSize =
+      std::min(layout_.phone.size, PhoneMatcher::PHONE_FIELD_MOST);
+  for (; record < count; ++record, first += size) {
+    if ((first[deleted] & passed) == 0 &&
+        PhoneMatcher::walk(table, first + phone, phoneSize) == PhoneMatcher::ACCEPT) {
+      break;
+    }
+  }
+  return record;
+}
+
+int UserFile::readNextMatch(std::string_view key) {
+  if (!matcher_.builtFor(key)) matcher_ = PhoneMatcher(key, countryCode_, areaCode_);
+  const std::size_t size = layout_.recordSize;
+  for (;;) {
+    if (blockFill_ - blockUsed_ < size && !fillBlock()) return 0;
+    const unsigned char* first = block_.get() + blockUsed_;
+    const std::size_t count = (blockFill_ - blockUsed_) / size;
+    const std::size_t passed =
+        matcher_.matchesNothing() ? count : recordsPassedOver(first, count);
+    if (passed > 0) {
+      // The records passed over were read, counted and did not match.
+      recordCounter_ += static_cast<std::int32_t>(passed);
+      recordMatched_ = false;
+      current_ = first + (passed - 1) * size;
+      blockUsed_ += passed * size;
+    }
+    if (passed == count) continue;
+    if (!nextRecord()) return 0;
+    examineCurrent(key);
+    if (recordMatched_) return 1;
+  }
+}
+
+void UserFile::examineCurrent(std::string_view key) {
   ++recordCounter_;
   recordMatched_ = !currentDeleted() && phoneMatches(key);
   if (keepMatches_ && (recordMatched_ || (currentDeleted() && phoneMatches(key)))) {
@@ -185,7 +335,6 @@ int UserFile::readNextRecord(std::string_view key) {
       selectCurrent();
     }
   }
-  return 1;
 }
 
 std::string UserFile::currentName() const {

@@ -87,6 +87,81 @@ class PhoneScreen {
   std::array<bool, 10 * STARTS_PER_DIGIT> starts_{};
 };
 
+// phoneFieldMatches for one key and one pair of home codes, built into a
+// table that takes the phone field a byte at a time. A state stands for the
+// digits read so far while a match is still open either way; the digit
+// that settles the answer ends the walk, and a field's end (its NUL or its
+// last byte) settles it by the digits read. A record that cannot match is
+// mostly told by the first digit or two of its phone, so the user-file
+// scan keeps such records in a tight loop. matches() gives the answer of
+// phoneFieldMatches for every field of up to PHONE_FIELD_MOST bytes.
+class PhoneMatcher {
+ public:
+  PhoneMatcher() = default;  // matches nothing, like an empty key
+  PhoneMatcher(std::string_view key, std::string_view countryCode,
+               std::string_view areaCode);
+
+  // True when this matcher was built for `key` (with the same codes).
+  bool builtFor(std::string_view key) const { return built_ && key == key_; }
+  // True when no field can match (an empty key).
+  bool matchesNothing() const { return !table_ && !byComparison_; }
+  // The table that walk() takes, or nullptr when there is none: for an
+  // empty key, and for a key too long for it, whose fields matches() hands
+  // to phoneFieldMatches one by one.
+  const std::uint16_t* table() const { return table_.get(); }
+
+  [[nodiscard]] bool matches(const unsigned char* field, std::size_t size) const {
+    if (byComparison_) {
+      return phoneFieldMatches(field, size, key_, countryCode_, areaCode_);
+    }
+    return table_ && walk(table_.get(), field, size) == ACCEPT;
+  }
+
+  // The walk of a field through `table`, byte by byte, as far as the answer
+  // needs: ACCEPT or REJECT. Most fields are settled by their first two
+  // bytes, which are taken without a look at the field's end.
+  static unsigned walk(const std::uint16_t* table, const unsigned char* field,
+                       std::size_t size) {
+    const unsigned char* const end = field + size;
+    unsigned row = 0;
+    if (size >= 2) {
+      row = table[field[0]];
+      if (row >= SETTLED) return row;
+      row = table[row + field[1]];
+      if (row >= SETTLED) return row;
+      field += 2;
+    }
+    for (; field != end; ++field) {
+      row = table[row + *field];
+      if (row >= SETTLED) return row;
+    }
+    return table[row];  // the field ends as at a NUL
+  }
+
+  // The answers of a walk.
+  static constexpr unsigned REJECT = 0xFFFE;
+  static constexpr unsigned ACCEPT = 0xFFFF;
+
+  // The longest phone field compared: bytes past it are never read.
+  static constexpr std::size_t PHONE_FIELD_MOST = 64;
+
+ private:
+  // A state is kept as the first entry of its row of 256 (one per byte),
+  // so that a step adds the byte to it; the two answers lie beyond them.
+  static constexpr unsigned SETTLED = REJECT;
+  // More open states than fit below the answers (a key of some 60 digits):
+  // the matcher then asks phoneFieldMatches field by field.
+  static constexpr std::size_t MOST_STATES = REJECT / 256;
+
+  bool built_ = false;
+  bool byComparison_ = false;
+  std::string key_;
+  std::string countryCode_;
+  std::string areaCode_;
+  // The next row for each state and byte: table_[row + byte].
+  std::unique_ptr<std::uint16_t[]> table_;
+};
+
 class UserFile {
  public:
   // Opens `fileName` for binary reading; a failed open shows in isOpen().
@@ -106,6 +181,17 @@ class UserFile {
   // short last piece of the file is never examined). A deleted account is
   // passed over as if its number differed: never counted, never selected.
   [[nodiscard]] int readNextRecord(std::string_view key);
+
+  // Reads on to the next record that matches `key` and returns 1 with it
+  // as the record just read, or 0 at the end. The records in between are
+  // passed over a block at a time, looked at only as far as their deleted
+  // bit and the digits of their phone that settle the comparison, and
+  // counted. A record that can match goes through the examination of
+  // readNextRecord, and so does a deleted one whose number matches while
+  // the matches are kept. A scan by readNextMatch finds the same matches in
+  // the same order, with the same numbers, count and selected user, as one
+  // by readNextRecord.
+  [[nodiscard]] int readNextMatch(std::string_view key);
 
   bool recordMatched() const { return recordMatched_; }
   std::int32_t recordCounter() const { return recordCounter_; }
@@ -172,6 +258,11 @@ class UserFile {
   // True when the current record's phone, reduced like a caller's number,
   // begins with `key`.
   bool phoneMatches(std::string_view key);
+  // Examines the current record as readNextRecord does.
+  void examineCurrent(std::string_view key);
+  // How many of the `count` whole records from `first` on cannot match
+  // (passed over by readNextMatch) before the first that can.
+  std::size_t recordsPassedOver(const unsigned char* first, std::size_t count) const;
   void selectCurrent();
 
   const UserRecordLayout& layout_;
@@ -198,6 +289,7 @@ class UserFile {
   std::size_t blockUsed_ = 0;
   std::size_t blockFill_ = 0;
   PhoneScreen screen_;  // for the key of the last comparison
+  PhoneMatcher matcher_;  // for the key of the last readNextMatch
   bool keepMatches_ = false;
   std::vector<Match> matches_;
 };

@@ -153,6 +153,181 @@ TEST(UserFileMatch, ScreenNeverRejectsAMatch) {
   EXPECT_GT(screenedOut, 50000);
 }
 
+// The matcher built for a key and codes answers as the full comparison for
+// every field: cases at its edges, then random fields under random keys and
+// codes drawn from few digits, so that matches and near-misses are frequent.
+TEST(UserFileMatch, MatcherAnswersAsTheFullComparison) {
+  struct MatcherCase {
+    std::string phone;
+    std::string key;
+    const char* countryCode;
+    const char* areaCode;
+  };
+  const MatcherCase cases[] = {
+      {"1-416-555-1234", "5551234", "1", "416"},
+      {"(416) 555-1234", "5551234", "1", "416"},
+      {"1-905-555-1234", "5551234", "1", "416"},
+      {"15", "15", "1", ""},                   // the code strips, the key is lost
+      {"12", "1", "12", ""},                   // a code longer than the key
+      {"1", "1", "12", ""},
+      {"1416", "416", "1", "416"},
+      {"14165", "5", "1", "416"},
+      {"555-1234", "5551234", "+1", "4a6"},    // codes that never strip
+      {"5551234", "x5", "", ""},               // a key no digits can equal
+      {std::string("5\0" "551234", 8), "5551234", "", ""},  // digits after a NUL
+      {"123456789012345", "123456789012345", "", ""},       // fills the field
+      {"123456789012345", "1234567890123456", "", ""},
+      {"", "5", "", ""},
+      {"5551234", "", "", ""},                 // an empty key matches nothing
+      {"5551234", std::string(300, '5'), "", ""},  // a key too long for the table
+      {std::string(15, '5'), std::string(15, '5') + "x", "", ""},
+      {std::string(15, '5'), std::string(15, '5'), "1", "55"},
+  };
+  for (const MatcherCase& c : cases) {
+    SCOPED_TRACE(c.phone + " / key " + c.key + " / " + c.countryCode + " " + c.areaCode);
+    const auto* field = reinterpret_cast<const unsigned char*>(c.phone.data());
+    const PhoneMatcher matcher(c.key, c.countryCode, c.areaCode);
+    EXPECT_EQ(matcher.matches(field, c.phone.size()),
+              phoneFieldMatches(field, c.phone.size(), c.key, c.countryCode, c.areaCode));
+    EXPECT_TRUE(matcher.builtFor(c.key));
+    EXPECT_EQ(matcher.matchesNothing(), c.key.empty());
+  }
+
+  std::mt19937 random(2626);
+  const auto pick = [&random](std::string_view from, std::size_t most) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = from[random() % from.size()];
+    return text;
+  };
+  int matched = 0;
+  int turnedAway = 0;
+  for (int codes = 0; codes < 3000; ++codes) {
+    const std::string key = pick("1456", 4);
+    const std::string country = pick("14+", 3);
+    const std::string area = pick("145", 3);
+    const PhoneMatcher matcher(key, country, area);
+    for (int i = 0; i < 60; ++i) {
+      const std::string phone =
+          pick(std::string_view("1144556-( 0\0\x9a", 13), USER_PHONE_SIZE);
+      const auto* field = reinterpret_cast<const unsigned char*>(phone.data());
+      const bool full = phoneFieldMatches(field, phone.size(), key, country, area);
+      if (matcher.matches(field, phone.size()) != full) {
+        ADD_FAILURE() << "the matcher says " << !full << " for phone \"" << phone
+                      << "\" key " << key << " codes \"" << country << "\" \"" << area
+                      << "\"";
+        return;
+      }
+      matched += full ? 1 : 0;
+      turnedAway += full ? 0 : 1;
+    }
+  }
+  EXPECT_GT(matched, 5000);
+  EXPECT_GT(turnedAway, 50000);
+}
+
+// What a scan found, as the user-file phase and vcid explain read it.
+struct ScanResult {
+  std::vector<std::int32_t> matched;  // record numbers, in order
+  std::vector<std::string> names;     // the current name at each match
+  std::int32_t records = 0;
+  std::int16_t matchCount = 0;
+  bool lastMatched = false;
+  std::string lastName;
+  std::string userName;
+  std::string userPassword;
+  std::uint16_t userPrivilege = 0;
+  std::uint32_t userLastCallDate = 0;
+  std::uint32_t userKeys = 0;
+  bool passwordIsDigest = false;
+  std::vector<std::int32_t> kept;  // the matches kept, deleted ones too
+  std::vector<UserFields> keptFields;
+  std::vector<std::string> keptKeys;
+
+  friend bool operator==(const ScanResult&, const ScanResult&) = default;
+};
+
+ScanResult scanWith(const std::string& path, std::string_view key, std::string_view country,
+                    std::string_view area, bool keep, bool fast) {
+  UserFile users(path, country, area);
+  if (keep) users.keepMatches();
+  ScanResult result;
+  for (;;) {
+    const int read = fast ? users.readNextMatch(key) : users.readNextRecord(key);
+    if (read == 0) break;
+    if (!users.recordMatched()) continue;
+    result.matched.push_back(users.recordCounter());
+    result.names.push_back(users.currentName());
+  }
+  result.records = users.recordCounter();
+  result.matchCount = users.matchCount();
+  result.lastMatched = users.recordMatched();
+  result.lastName = users.currentName();
+  result.userName = users.userName();
+  result.userPassword = users.userPassword();
+  result.userPrivilege = users.userPrivilege();
+  result.userLastCallDate = users.userLastCallDate();
+  result.userKeys = users.userKeys();
+  result.passwordIsDigest = users.passwordIsDigest();
+  for (const UserFile::Match& match : users.matches()) {
+    result.kept.push_back(match.record);
+    result.keptFields.push_back(match.fields);
+    result.keptKeys.push_back(match.key);
+  }
+  return result;
+}
+
+// The scan that passes over records in blocks finds what the record by
+// record scan finds, over random files: phones of few digits so that
+// matches, duplicates and near-misses are frequent, deleted accounts, tied
+// last-call dates, files across the read blocks and with a short last
+// piece, with and without the matches kept.
+TEST(UserFileScan, PassingOverInBlocksFindsWhatReadingEveryRecordFinds) {
+  std::mt19937 random(2610);
+  const auto pick = [&random](std::string_view from, std::size_t most) {
+    std::string text(random() % (most + 1), ' ');
+    for (char& c : text) c = from[random() % from.size()];
+    return text;
+  };
+  TempDir dir;
+  int matches = 0;
+  int deletedKept = 0;
+  for (int file = 0; file < 300; ++file) {
+    const std::size_t records = file % 10 == 0 ? random() % (3 * USER_RECORDS_PER_READ)
+                                               : random() % 40;
+    std::vector<UserRecordFields> fields;
+    for (std::size_t n = 0; n < records; ++n) {
+      fields.push_back({.name = "User " + std::to_string(n + 1),
+                        .city = pick("ab", 5),
+                        .phone = pick(std::string_view("1456-( \0", 8), USER_PHONE_SIZE),
+                        .password = pick("pq", 4),
+                        .lastCallDate = static_cast<std::uint16_t>(random() % 4),
+                        .keys = static_cast<std::uint32_t>(random()),
+                        .privilege = static_cast<std::uint16_t>(random() % 100),
+                        .passwordIsDigest = random() % 5 == 0,
+                        .deleted = random() % 6 == 0});
+    }
+    std::string bytes = userFileBytes(fields);
+    if (random() % 3 == 0) bytes += std::string(random() % USER_RECORD_SIZE, '5');
+    const std::string path = dir.write("users.bbs", bytes);
+    const std::string key = pick("1456", 3);
+    const std::string country = pick("14", 2);
+    const std::string area = pick("145", 3);
+    const bool keep = random() % 2 == 0;
+    SCOPED_TRACE("file " + std::to_string(file) + ": key " + key + " codes \"" + country +
+                 "\" \"" + area + "\"" + (keep ? ", matches kept" : ""));
+    const ScanResult plain = scanWith(path, key, country, area, keep, false);
+    const ScanResult fast = scanWith(path, key, country, area, keep, true);
+    EXPECT_EQ(fast.matched, plain.matched);
+    EXPECT_EQ(fast.kept, plain.kept);
+    ASSERT_TRUE(fast == plain);
+    matches += static_cast<int>(plain.matched.size());
+    if (keep) deletedKept += static_cast<int>(plain.kept.size() - plain.matched.size());
+  }
+  // Both kinds of record were met often.
+  EXPECT_GT(matches, 300);
+  EXPECT_GT(deletedKept, 30);
+}
+
 TEST(UserFileMatch, PhoneFieldReadOnlyUpToItsEnd) {
   // The phone field is followed by the password: its digits must not be
   // taken as more phone digits.
