@@ -6,9 +6,14 @@ directory, times vantryp against reference processes in repeated rounds of
 interleaved runs (after a warm-up that fills the page cache), and prints for
 each figure the median of the rounds' median ratios with their spread,
 next to its goal. It also counts the system calls of a typical call with
-strace and the instructions per user-file record with callgrind. Exits 1
-when a goal is missed, 2 when a run does not do what the figures assume
-(the caller must be matched in the user file).
+strace, by kind, and the instructions per user-file record with callgrind.
+
+The load average is printed beside the timed figures. Above 1.0 per core
+(before or after the rounds) the machine was busy and the timed figures are
+reported as unreliable: a miss of A, B or C then does not fail the run.
+Exits 1 when a goal is missed (a timed one only at low load; D and the
+system calls, which the load does not change, always), 2 when a run does not
+do what the figures assume (the caller must be matched in the user file).
 """
 
 import os
@@ -33,9 +38,12 @@ TYPICAL_USERS = 1_000
 TYPICAL_PHONE_LIST = 100
 CALLGRIND_USERS = 20_000      # D compares N with 2N records
 
-GOAL_A = 1.2
+GOAL_A = 1.08
 GOAL_B = 1.1
-GOAL_C = 1.5
+GOAL_C = 1.35
+GOAL_D = 40                   # instructions per user-file record, at most
+GOAL_CALLS = 50               # system calls of a typical call, at most
+BUSY_LOAD_PER_CORE = 1.0      # above it the timed figures are unreliable
 
 
 # ---------------------------------------------------------------- fixtures
@@ -397,15 +405,20 @@ def main():
         for number in range(rounds):
             for figure in figures:
                 figure.round(warmup=5 if number == 0 else 1)
+        load_after = os.getloadavg()[0]
+        cores = os.cpu_count() or 1
+        busy = max(load_before, load_after) > BUSY_LOAD_PER_CORE * cores
 
         calls = system_calls(v("typical"), scratch)
         reference_calls = system_calls([true], scratch)
         if have("valgrind"):
             low = callgrind_instructions(vantryp, f["cfg_n"], scratch)
             high = callgrind_instructions(vantryp, f["cfg_2n"], scratch)
-            figure_d = "%.1f" % ((high - low) / CALLGRIND_USERS)
+            per_record = (high - low) / CALLGRIND_USERS
+            figure_d = "%.1f" % per_record
         else:
-            figure_d = "n/a (valgrind not installed)"
+            per_record = None
+            figure_d = "n/a"
 
         ms = lambda s: "%.2f ms" % (s * 1000)
         print()
@@ -414,29 +427,47 @@ def main():
         for figure in figures:
             low, high = figure.spread()
             subject, reference = figure.medians()
-            print("  %s  %-40s %5.2f  %4.2f - %4.2f   <= %.1f  %9s / %-9s  %5.2f"
+            print("  %s  %-40s %5.2f  %4.2f - %4.2f   <= %.2f %9s / %-9s  %5.2f"
                   % (figure.name, figure.title, figure.ratio(), low, high, figure.goal,
                      ms(subject), ms(reference), figure.cpu_ratio()))
-        print("  D  instructions per user-file record         %5s  report  "
-              "(callgrind: %d and %d records)" % (figure_d, CALLGRIND_USERS,
-                                                   2 * CALLGRIND_USERS))
+        print("  D  instructions per user-file record         %5s                <= %d    "
+              "(callgrind: %d and %d records)%s"
+              % (figure_d, GOAL_D, CALLGRIND_USERS, 2 * CALLGRIND_USERS,
+                 "" if per_record is not None else "; valgrind not installed"))
         if calls is None:
+            total_calls = None
             print("  system calls of a typical call: n/a (strace not installed)")
         else:
-            top = sorted(calls.items(), key=lambda item: (-item[1], item[0]))[:6]
-            print("  system calls of a typical call: %d (%s); /bin/true: %d"
-                  % (sum(calls.values()),
-                     ", ".join("%d %s" % (n, name) for name, n in top),
-                     sum(reference_calls.values())))
+            total_calls = sum(calls.values())
+            by_kind = sorted(calls.items(), key=lambda item: (-item[1], item[0]))
+            print("  system calls of a typical call: %d (goal <= %d); /bin/true: %d"
+                  % (total_calls, GOAL_CALLS, sum(reference_calls.values())))
+            print("    by kind: " + ", ".join("%d %s" % (n, name) for name, n in by_kind))
+        print("  load average %.2f before, %.2f after, on %d cores: %s"
+              % (load_before, load_after, cores,
+                 "UNRELIABLE timings (above %.1f per core)" % BUSY_LOAD_PER_CORE
+                 if busy else "a quiet machine"))
         print("  (median of %d rounds' median ratios; %d interleaved runs of A and %d of B "
-              "and C a round; load average %.1f before, %.1f after)"
-              % (rounds, runs, runs * 3, load_before, os.getloadavg()[0]))
+              "and C a round)" % (rounds, runs, runs * 3))
         print()
-        missed = [figure.name for figure in figures if figure.missed()]
+        timed_missed = [figure.name for figure in figures if figure.missed()]
+        missed = []
+        if per_record is not None and per_record > GOAL_D:
+            missed.append("D")
+        if total_calls is not None and total_calls > GOAL_CALLS:
+            missed.append("system calls")
+        if timed_missed and busy:
+            print("unreliable: %s missed at a load above %.1f per core; not counted"
+                  % (", ".join(timed_missed), BUSY_LOAD_PER_CORE))
+        elif timed_missed:
+            missed = timed_missed + missed
         if missed:
             print("goal missed: " + ", ".join(missed))
             return 1
-        print("goals A, B and C met")
+        if busy:
+            print("goals D and system calls met; A, B and C unreliable at this load")
+        else:
+            print("every goal met")
         return 0
     finally:
         if os.environ.get("BENCH_KEEP"):
