@@ -37,7 +37,10 @@ void FileReadBuffer::close() {
 }
 
 void FileReadBuffer::adviseSequential() {
-  if (positioned_) adviseSequentialRead(fd_);
+  // A file of a few reads is read before the system's own read-ahead
+  // would make a difference: the advice would only cost a system call.
+  constexpr std::uint64_t ADVISED_FROM = 1 << 20;
+  if (positioned_ && end_ >= ADVISED_FROM) adviseSequentialRead(fd_);
 }
 
 std::uint64_t FileReadBuffer::position() const {

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,15 +53,25 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
+// Random bits the system hands every process at its start (no system
+// call to fetch them); 0 where it hands none.
+std::uint64_t processRandom() {
+  std::uint64_t bits = 0;
+  const auto* random = reinterpret_cast<const unsigned char*>(::getauxval(AT_RANDOM));
+  if (random != nullptr) std::memcpy(&bits, random, sizeof bits);
+  return bits;
+}
+
 // Six letters and digits that another run or another account cannot guess
-// ahead: the clock's nanoseconds, the process id and a counter, mixed.
+// ahead: the clock's nanoseconds, the process's own random bits and a
+// counter, mixed.
 std::string uniqueSuffix() {
   static std::uint64_t counter = 0;
+  static const std::uint64_t random = processRandom();
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
-                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ random ^
                     (++counter * 0x9E3779B97F4A7C15ULL);
   x ^= x >> 30;
   x *= 0xBF58476D1CE4E5B9ULL;

@@ -2,6 +2,9 @@
 #include "platform/platform.h"
 
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,9 +18,19 @@ namespace {
 // The zone the C library takes when TZ is not set.
 constexpr char SYSTEM_ZONE[] = ":/etc/localtime";
 
+// What the heap grows by beyond a request: room for all a run allocates.
+constexpr int HEAP_RESERVE = 1 << 20;
+
 }  // namespace
 
 RealPlatform::RealPlatform() {
+#if defined(__GLIBC__)
+  // The heap grows once by enough for a whole run (the user file's read
+  // block among it) rather than by a system call at each step, and is not
+  // given back piece by piece either: it all goes at the process's end.
+  ::mallopt(M_TOP_PAD, HEAP_RESERVE);
+  ::mallopt(M_TRIM_THRESHOLD, HEAP_RESERVE * 4);
+#endif
   // Without TZ the C library looks at the system's zone file again on every
   // conversion of a local time (one file status each); naming that same
   // file in TZ reads it once and leaves every time as it was.
