@@ -79,6 +79,10 @@ TEST(BatchShellTest, TheShellStartsTheBbsWithTheKeystrokesAsOneArgument) {
       {"shell characters, level 1", name, password, true, 1,
        "-j" + name + ";Y;" + password + ";"},
       {"name only", name, password, false, 2, "-j" + name + ";"},
+      {"single quotes, level 1", "Pat O'Brien", "it's'mine'", true, 1,
+       "-jPat O'Brien;Y;it's'mine';"},
+      {"single quotes, name only", "'Pat O''Brien'", "x", false, 2,
+       "-j'Pat O''Brien';"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -120,26 +124,20 @@ TEST(BatchShellTest, CallersWithoutKeystrokesStartTheBbsPlainly) {
   EXPECT_EQ(board.dir().read("args.out"), "2\n[-w]\n[-p1]\n");
 }
 
-// The same caller on the same board: a single quote in the name or the
-// password is typed into the command file and withheld from the shell
-// script, whose quoted argument it would end.
-TEST(BatchShellTest, SingleQuotesAreTypedOnlyIntoTheCommandFile) {
-  const std::string kNameAlert =
-      " *WARNING: User name cannot be typed safely; auto-login withheld\n";
-  const std::string kPasswordAlert =
-      " *WARNING: Password cannot be typed safely; auto-password withheld\n";
+// The same caller on the same board in both forms: a single quote in the
+// name or the password is typed, as it is into the command file and written
+// '\'' in the shell script, which the shell turns back into the quote.
+TEST(BatchShellTest, SingleQuotesAreTypedInBothForms) {
   struct Case {
     std::string name;
     std::string password;
     bool shell;
-    int verdict;
-    std::string alert;
     std::string commandEnd;  // what follows LOAD_BBS
   };
   const std::vector<Case> cases = {
-      {"Pat O'Neil", "it's-mine", false, 1, "", " \"-jPat O'Neil;Y;it's-mine;\"\r\n"},
-      {"Pat O'Neil", "secret", true, 3, kNameAlert, "\n"},
-      {"Pat Smith", "it's-mine", true, 2, kPasswordAlert, " '-jPat Smith;'\n"},
+      {"Pat O'Neil", "it's-mine", false, " \"-jPat O'Neil;Y;it's-mine;\"\r\n"},
+      {"Pat O'Neil", "it's-mine", true, R"( '-jPat O'\''Neil;Y;it'\''s-mine;')" "\n"},
+      {"Pat Smith", "'", true, R"( '-jPat Smith;Y;'\'';')" "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " / " + c.password + (c.shell ? " SH" : " CMD"));
@@ -150,11 +148,8 @@ TEST(BatchShellTest, SingleQuotesAreTypedOnlyIntoTheCommandFile) {
     }
     board.user(c.name, c.password);
     const ProcessResult run = board.run(kProgram);
-    EXPECT_EQ(run.code, c.verdict) << run.out << run.err;
-    EXPECT_NE(run.err.find(c.alert), std::string::npos) << run.err;
-    if (c.alert.empty()) {
-      EXPECT_EQ(run.err.find("WARNING"), std::string::npos) << run.err;
-    }
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_EQ(run.err.find("WARNING"), std::string::npos) << run.err;
     const std::string batch = board.dir().read(c.shell ? "LoadBBS.sh" : "LoadBBS.CMD");
     const std::string line3 = board.setting("LOAD_BBS") + c.commandEnd;
     ASSERT_GE(batch.size(), line3.size()) << batch;
@@ -163,7 +158,7 @@ TEST(BatchShellTest, SingleQuotesAreTypedOnlyIntoTheCommandFile) {
       const ProcessResult shell = board.runBatch();
       EXPECT_EQ(shell.err, "");
       EXPECT_EQ(board.dir().read("args.out"),
-                c.verdict == 2 ? recorded("-jPat Smith;") : "2\n[-w]\n[-p1]\n");
+                recorded("-j" + c.name + ";Y;" + c.password + ";"));
     }
   }
 }

@@ -54,27 +54,44 @@ std::string_view modeText(Verdict verdict) {
   }
 }
 
+namespace {
+
+// Appends `text` as it stands inside the quotes of the form. Inside single
+// quotes the shell takes every character literally but the single quote,
+// which ends them: it is written '\'' (end the quotes, one escaped quote,
+// open them again), which every POSIX shell reads as one literal quote.
+void appendQuoted(std::string& argument, std::string_view text, BatchShell shell) {
+  if (shell != BatchShell::Sh) {
+    argument += text;
+    return;
+  }
+  for (char c : text) {
+    if (c == '\'') {
+      argument += SHELL_QUOTED_QUOTE;
+    } else {
+      argument += c;
+    }
+  }
+}
+
+}  // namespace
+
 std::string keystrokeArgument(Verdict verdict, std::string_view name,
                               std::string_view password, BatchShell shell) {
-  // Inside single quotes the shell takes every character literally; the
-  // output rules keep a single quote out of the name and the password.
-  const char quote = shell == BatchShell::Sh ? '\'' : '"';
-  std::string argument;
-  if (verdict == AutoLoginAutoPassword) {
-    argument = quote;
-    argument += "-j";
-    argument += name;
-    argument += ";Y;";
-    argument += password;
-    argument += ';';
-    argument += quote;
-  } else if (verdict == AutoLoginNoPassword) {
-    argument = quote;
-    argument += "-j";
-    argument += name;
-    argument += ';';
-    argument += quote;
+  if (verdict != AutoLoginAutoPassword && verdict != AutoLoginNoPassword) {
+    return "";
   }
+  const char quote = shell == BatchShell::Sh ? '\'' : '"';
+  std::string argument(1, quote);
+  argument += "-j";
+  appendQuoted(argument, name, shell);
+  argument += ';';
+  if (verdict == AutoLoginAutoPassword) {
+    argument += "Y;";
+    appendQuoted(argument, password, shell);
+    argument += ';';
+  }
+  argument += quote;
   return argument;
 }
 

@@ -26,6 +26,8 @@ inline constexpr char BATCH_HANGUP_LINE_2[] =
     " ECHO Hanging-up on private/rejected caller!";
 
 inline constexpr char SHELL_FIRST_LINE[] = "#!/bin/sh";
+// A single quote inside the shell form's single-quoted argument.
+inline constexpr char SHELL_QUOTED_QUOTE[] = "'\\''";
 inline constexpr char SHELL_STAMP_PREFIX[] = "# --- Vantry-CID/2 Ver 1.01, ";
 inline constexpr char SHELL_HANGUP_LINE_1[] = "echo";
 inline constexpr char SHELL_HANGUP_LINE_2[] =
@@ -55,7 +57,8 @@ std::string_view modeText(Verdict verdict);
 
 // The quoted "-j" argument: "-jNAME;Y;PASSWORD;" for level 1, "-jNAME;" for
 // level 2, empty for every other level (no keystrokes). Double quotes in the
-// command form, single quotes in the shell form ('-jNAME;').
+// command form, single quotes in the shell form ('-jNAME;'), where a single
+// quote in the name or password is written '\'' ('-jPat O'\''Brien;').
 std::string keystrokeArgument(Verdict verdict, std::string_view name,
                               std::string_view password,
                               BatchShell shell = BatchShell::Cmd);

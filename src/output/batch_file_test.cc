@@ -61,6 +61,35 @@ TEST(BatchFileTextTest, ModeTextAndKeystrokesFollowTheVerdict) {
   }
 }
 
+// In the shell form each single quote of the name or password is written
+// '\'' (end the quotes, an escaped quote, open them again); the command
+// form types it as it is.
+TEST(BatchFileTextTest, TheShellFormWritesASingleQuoteAsQuoteEscapedQuoteQuote) {
+  struct Case {
+    Verdict verdict;
+    std::string name;
+    std::string password;
+    std::string shellArgument;
+    std::string commandArgument;
+  };
+  const std::vector<Case> cases = {
+      {AutoLoginAutoPassword, "Pat O'Brien", "it's", R"('-jPat O'\''Brien;Y;it'\''s;')",
+       R"("-jPat O'Brien;Y;it's;")"},
+      {AutoLoginNoPassword, "Pat O'Brien", "it's", R"('-jPat O'\''Brien;')",
+       R"("-jPat O'Brien;")"},
+      {AutoLoginAutoPassword, "'", "''", R"('-j'\'';Y;'\'''\'';')", R"("-j';Y;'';")"},
+      {AutoLoginAutoPassword, "Pat Smith", "secret", "'-jPat Smith;Y;secret;'",
+       "\"-jPat Smith;Y;secret;\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " / " + c.password);
+    EXPECT_EQ(keystrokeArgument(c.verdict, c.name, c.password, BatchShell::Sh),
+              c.shellArgument);
+    EXPECT_EQ(keystrokeArgument(c.verdict, c.name, c.password, BatchShell::Cmd),
+              c.commandArgument);
+  }
+}
+
 // Maximus copies the argument it is given (without the quotes) into an
 // 81-byte buffer and checks no length: no record of the user file can make
 // the keystrokes longer than 80 characters.

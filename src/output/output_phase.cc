@@ -42,7 +42,7 @@ void outputPhase(Call& call) {
   const UserFile& userFile = call.userFile;
   const CallerId& callerId = call.callerId;
   Verdict& verdict = call.verdict;
-  withholdUntypableKeystrokes(log, userFile, settings.batchShell(), verdict);
+  withholdUntypableKeystrokes(log, userFile, verdict);
 
   const std::string& dataName = settings.outputFile();
   OutputFile dataFile;

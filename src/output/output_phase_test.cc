@@ -384,10 +384,9 @@ TEST_F(OutputPhaseTest, KeystrokesMaximusWouldMisreadOrAShellExpandAreWithheld) 
   }
 }
 
-// A single quote would end the shell script's quoted keystrokes: withheld
-// in that form, with the usual warnings and levels, and typed in the
-// command file.
-TEST_F(OutputPhaseTest, SingleQuotesAreWithheldOnlyInTheShellScript) {
+// A single quote is typed in both forms: as it is in the command file,
+// written '\'' inside the shell script's single-quoted keystrokes.
+TEST_F(OutputPhaseTest, SingleQuotesAreTypedInBothForms) {
   const char kName[] = "\a *WARNING: User name cannot be typed safely; auto-login withheld\n";
   const char kPassword[] =
       "\a *WARNING: Password cannot be typed safely; auto-password withheld\n";
@@ -403,9 +402,13 @@ TEST_F(OutputPhaseTest, SingleQuotesAreWithheldOnlyInTheShellScript) {
   const std::vector<Case> cases = {
       {"Pat O'Neil", "it's", BatchShell::Cmd, AutoLoginAutoPassword, "",
        command + " \"-jPat O'Neil;Y;it's;\"\r\n"},
-      {"Pat O'Neil", "secret", BatchShell::Sh, NoAutoLogin, kName, command + "\n"},
-      {"Pat Smith", "it's", BatchShell::Sh, AutoLoginNoPassword, kPassword,
-       command + " '-jPat Smith;'\n"},
+      {"Pat O'Neil", "secret", BatchShell::Sh, AutoLoginAutoPassword, "",
+       command + R"( '-jPat O'\''Neil;Y;secret;')" + "\n"},
+      {"Pat Smith", "it's", BatchShell::Sh, AutoLoginAutoPassword, "",
+       command + R"( '-jPat Smith;Y;it'\''s;')" + "\n"},
+      {"Pat O'Neil", "it's mine", BatchShell::Sh, AutoLoginNoPassword, kPassword,
+       command + R"( '-jPat O'\''Neil;')" + "\n"},
+      {"Pat;O'Neil", "secret", BatchShell::Sh, NoAutoLogin, kName, command + "\n"},
       {"Pat Smith", "secret", BatchShell::Sh, AutoLoginAutoPassword, "",
        command + " '-jPat Smith;Y;secret;'\n"},
   };

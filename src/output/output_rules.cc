@@ -8,8 +8,6 @@ namespace {
 
 // Expanded by a POSIX shell even inside double quotes.
 constexpr std::string_view SHELL_EXPANDED = "$`\\";
-// Ends the single-quoted argument of the shell script form.
-constexpr std::string_view SINGLE_QUOTE = "'";
 // End a name in Maximus's type-ahead.
 constexpr std::string_view NAME_ENDS = ";";
 // End a password, which Maximus reads as one word.
@@ -21,9 +19,8 @@ bool holdsAnyOf(std::string_view text, std::string_view characters) {
 
 }  // namespace
 
-bool canBeTyped(KeystrokeField field, std::string_view text, BatchShell shell) {
+bool canBeTyped(KeystrokeField field, std::string_view text) {
   if (!typableInBatch(text) || holdsAnyOf(text, SHELL_EXPANDED)) return false;
-  if (shell == BatchShell::Sh && holdsAnyOf(text, SINGLE_QUOTE)) return false;
   return !holdsAnyOf(text, field == KeystrokeField::Name ? NAME_ENDS : PASSWORD_ENDS);
 }
 
@@ -31,11 +28,11 @@ bool canBeTyped(KeystrokeField field, std::string_view text, BatchShell shell) {
 // would end the quoted keystroke argument, be expanded, or break the line,
 // is never written. Only the keystrokes that would be written are checked.
 void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
-                                 BatchShell shell, Verdict& verdict) {
+                                 Verdict& verdict) {
   if (verdict != AutoLoginAutoPassword && verdict != AutoLoginNoPassword) {
     return;
   }
-  if (!canBeTyped(KeystrokeField::Name, userFile.userName(), shell)) {
+  if (!canBeTyped(KeystrokeField::Name, userFile.userName())) {
     raiseTo(verdict, NoAutoLogin);
     log.write("*WARNING: User name cannot be typed safely; auto-login withheld",
               EchoAlert);
@@ -48,7 +45,7 @@ void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
     log.write(
         "*WARNING: Password is stored as a digest; auto-password withheld",
         EchoAlert);
-  } else if (!canBeTyped(KeystrokeField::Password, userFile.userPassword(), shell)) {
+  } else if (!canBeTyped(KeystrokeField::Password, userFile.userPassword())) {
     raiseTo(verdict, AutoLoginNoPassword);
     log.write("*WARNING: Password cannot be typed safely; auto-password withheld",
               EchoAlert);

@@ -21,21 +21,18 @@ enum class KeystrokeField { Name, Password };
 // double-quoted argument (see typableInBatch) and expand in no shell that
 // may run the batch file: no "$", backquote or backslash. Maximus reads a
 // name up to ";", so a name holds no ";"; it reads a password as one word,
-// ended by a blank, "," or ";", so a password holds none of those. In the
-// shell script form (BatchShell::Sh) the argument stands in single quotes,
-// which nothing inside can escape: neither holds a single quote there.
+// ended by a blank, "," or ";", so a password holds none of those. A single
+// quote is typed in both forms (the shell form writes it '\'').
 //   canBeTyped(KeystrokeField::Name, "Pat Smith")       -> true
 //   canBeTyped(KeystrokeField::Password, "open sesame") -> false
-//   canBeTyped(KeystrokeField::Name, "O'Neil", BatchShell::Sh) -> false
-[[nodiscard]] bool canBeTyped(KeystrokeField field, std::string_view text,
-                              BatchShell shell = BatchShell::Cmd);
+//   canBeTyped(KeystrokeField::Name, "Pat O'Brien")     -> true
+[[nodiscard]] bool canBeTyped(KeystrokeField field, std::string_view text);
 
-// At level 1 or 2, a name that cannot be typed (canBeTyped) in the batch
-// file's form `shell` raises the Verdict to 3; at level 1, a password stored
-// as a digest or one that cannot be typed raises it to 2. Each logs its
-// warning with EchoAlert.
+// At level 1 or 2, a name that cannot be typed (canBeTyped) raises the
+// Verdict to 3; at level 1, a password stored as a digest or one that cannot
+// be typed raises it to 2. Each logs its warning with EchoAlert.
 void withholdUntypableKeystrokes(ActivityLog& log, const UserFile& userFile,
-                                 BatchShell shell, Verdict& verdict);
+                                 Verdict& verdict);
 
 // The last rule before the batch file: a Verdict of exactly 4 becomes 5
 // when FORCEUSERBBS is set and USER_BBS names a file, with its alert.

@@ -32,6 +32,9 @@ TEST(CanBeTypedTest, NamesAndPasswordsThatMaximusAndTheShellTakeAsWritten) {
       {"a\"b", false, false},
       {"tab\there", false, false},
       {"O'Neil & Sons | <x> ^!", true, false},
+      {"O'Neil", true, true},           // a single quote is typed in both forms
+      {"'", true, true},
+      {"Pat O'Brien", true, false},
       {"Fran\x87ois", true, true},      // code page 437 letters
       {"a&b|c^", true, true},
       {"S3cret!", true, true},
@@ -42,39 +45,6 @@ TEST(CanBeTypedTest, NamesAndPasswordsThatMaximusAndTheShellTakeAsWritten) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(canBeTyped(KeystrokeField::Name, c.text), c.name);
     EXPECT_EQ(canBeTyped(KeystrokeField::Password, c.text), c.password);
-  }
-}
-
-// The shell script form quotes the keystrokes in single quotes: a single
-// quote would end them, so neither a name nor a password holds one there;
-// every other rule is that of the command file.
-TEST(CanBeTypedTest, TheShellFormAlsoWithholdsSingleQuotes) {
-  struct Case {
-    std::string text;
-    bool nameCmd;
-    bool passwordCmd;
-    bool nameSh;
-    bool passwordSh;
-  };
-  const std::vector<Case> cases = {
-      {"O'Neil", true, true, false, false},
-      {"'", true, true, false, false},
-      {"it's", true, true, false, false},
-      {"Pat O'Neil", true, false, false, false},
-      {"Pat Smith", true, false, true, false},
-      {"S3cret!", true, true, true, true},
-      {"a\"b", false, false, false, false},
-      {"$HOME", false, false, false, false},
-      {"", true, true, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(canBeTyped(KeystrokeField::Name, c.text, BatchShell::Cmd), c.nameCmd);
-    EXPECT_EQ(canBeTyped(KeystrokeField::Password, c.text, BatchShell::Cmd),
-              c.passwordCmd);
-    EXPECT_EQ(canBeTyped(KeystrokeField::Name, c.text, BatchShell::Sh), c.nameSh);
-    EXPECT_EQ(canBeTyped(KeystrokeField::Password, c.text, BatchShell::Sh),
-              c.passwordSh);
   }
 }
 

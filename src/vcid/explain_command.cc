@@ -256,7 +256,7 @@ int explainCommand(const std::vector<std::string>& args, std::ostream& out,
           (verdict == beforeFinal ? " stays" : " becomes " + std::to_string(verdict)) +
           "\n\n";
 
-  withholdUntypableKeystrokes(log, userFile, settings.batchShell(), verdict);
+  withholdUntypableKeystrokes(log, userFile, verdict);
   applyForceUserBbs(settings, log, verdict);
   text += "Output rules\n" + indented(messages.str()) + "\n";
 
