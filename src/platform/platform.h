@@ -30,6 +30,12 @@ class Platform {
   // Removes the regular file or the symbolic link itself (never what it
   // points to) at `path`; anything else stays. False when nothing was removed.
   virtual bool removeFileOrLink(const std::string& path) = 0;
+
+  // True when the console shows UTF-8, so that text in code page 437 must
+  // be converted for it: the character set of the locale the environment
+  // names (LC_ALL, LC_CTYPE, LANG). A console that shows code page 437 as
+  // it is, or the C locale, gives false.
+  [[nodiscard]] virtual bool consoleTakesUtf8() { return false; }
 };
 
 // The platform of a real run: the system clock and the file system.
@@ -44,6 +50,7 @@ class RealPlatform : public Platform {
   bool removeFile(const std::string& path) override;
   bool isRegularFile(const std::string& path) override;
   bool removeFileOrLink(const std::string& path) override;
+  bool consoleTakesUtf8() override;
 };
 
 // Broken-down local time of `t` in the process's time zone (TZ).

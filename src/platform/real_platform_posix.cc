@@ -1,6 +1,8 @@
 // The clock, local time and file status on POSIX systems.
 #include "platform/platform.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "text/cp437.h"
 
 namespace vantry {
 
@@ -36,6 +40,24 @@ RealPlatform::RealPlatform() {
   // file in TZ reads it once and leaves every time as it was.
   if (std::getenv("TZ") == nullptr) ::setenv("TZ", SYSTEM_ZONE, 0);
   ::tzset();
+}
+
+bool RealPlatform::consoleTakesUtf8() {
+  // The character set the locale's name gives ("C.UTF-8"): a statically
+  // linked program, or a locale that is not installed, cannot load it.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (name == nullptr || *name == '\0') continue;
+    if (namesUtf8(name)) return true;
+    break;
+  }
+  // A name without one ("en_US"): the locale itself, looked at without
+  // making it the program's own; everything else keeps the C locale.
+  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const bool utf8 = namesUtf8(::nl_langinfo_l(CODESET, locale));
+  ::freelocale(locale);
+  return utf8;
 }
 
 bool RealPlatform::setSystemTime(const std::tm& local, std::string* error) {

@@ -99,9 +99,15 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Reason::REASON_C
         "hung up (the cause is below LOGLEVEL)",
 };
 
+// What each level did to the caller, in the words of the manual's table of
+// exit codes.
 constexpr std::array<std::string_view, VERDICT_MAX + 1> VERDICT_NAMES = {
-    "not logged",          "AutoLoginAutoPassword", "AutoLoginNoPassword",
-    "NoAutoLogin",         "UnknownCaller",         "HangUp",
+    "not logged",
+    "identified: name and password",
+    "identified: name only",
+    "AUTOLOGIN off: started plainly",
+    "unknown: started plainly",
+    "rejected: hung up",
 };
 
 // Texts of the run's own messages that the report reads facts from.

@@ -94,7 +94,8 @@ enum class Reason : std::uint8_t {
 };
 std::string_view reasonLabel(Reason reason);
 
-// The program's name of a Verdict level ("HangUp"); "not logged" for 0.
+// What a Verdict level did to the caller ("rejected: hung up" for 5);
+// "not logged" for 0.
 std::string_view verdictName(int verdict);
 inline constexpr int VERDICT_MAX = 5;
 

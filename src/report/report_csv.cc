@@ -11,8 +11,8 @@ constexpr char CSV_HEADING[] =
     "line,date,time,run,verdict,verdict_name,reason,number,number_form,"
     "phone_list,account,warnings,verification,end_line\n";
 
-std::string field(std::string_view text) {
-  std::string cell = caretText(text);
+std::string field(std::string_view text, HighBytes high) {
+  std::string cell = high == HighBytes::Letters ? caretControls(text) : caretText(text);
   if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' ||
                         cell[0] == '@')) {
     cell.insert(0, 1, '\'');
@@ -75,7 +75,7 @@ std::string_view endText(const CallRun& run) {
 
 std::string csvHeading() { return CSV_HEADING; }
 
-std::string csvRow(const CallRun& run) {
+std::string csvRow(const CallRun& run, HighBytes high) {
   std::string warnings;
   for (std::size_t w = 0; w < WARNING_COUNT; ++w) {
     if (!run.has(static_cast<RunWarning>(w))) continue;
@@ -100,17 +100,17 @@ std::string csvRow(const CallRun& run) {
   row += ',';
   if (call && run.verdict > 0) row += std::to_string(run.verdict);
   row += ',';
-  if (call) row += field(verdictName(run.verdict));
+  if (call) row += field(verdictName(run.verdict), high);
   row += ',';
-  if (call) row += field(reasonLabel(run.reason));
+  if (call) row += field(reasonLabel(run.reason), high);
   row += ',';
-  row += field(run.number);
+  row += field(run.number, high);
   row += ',';
   row += formText(run.form);
   row += ',';
   row += listText(run.list);
   row += ',';
-  row += field(run.account);
+  row += field(run.account, high);
   row += ',';
   row += warnings;
   row += ',';

@@ -6,6 +6,7 @@
 
 #include "report/report_text.h"
 #include "text/caret_text.h"
+#include "text/cp437.h"
 
 namespace vantry {
 namespace {
@@ -14,13 +15,21 @@ namespace {
 constexpr int CHART_LEFT = 56;    // room for the axis labels
 constexpr int CHART_TOP = 16;
 constexpr int PLOT_HEIGHT = 240;
-constexpr int CHART_BOTTOM = 64;  // day labels and the legend
+constexpr int CHART_BOTTOM = 32;  // the day labels; the legend rows below
 constexpr int CHART_RIGHT = 16;
-constexpr int CHART_WIDTH_MIN = 820;  // the legend's width
+constexpr int PLOT_WIDTH_MIN = 360;   // a day or two still make a chart
 constexpr int PLOT_WIDTH_TARGET = 960;
 constexpr int SLOT_MIN = 2;
 constexpr int SLOT_MAX = 40;
 constexpr int LABEL_SPACING = 48;  // at least this far between day labels
+constexpr int LEGEND_ROW = 18;
+constexpr int LEGEND_CHAR = 7;      // the width of a legend letter, about
+constexpr int AXIS_TICKS_MAX = 6;   // at most this many steps up the axis
+
+// The chart of the 24 hours.
+constexpr int HOUR_SLOT = 16;
+constexpr int HOUR_PLOT_HEIGHT = 80;
+constexpr int HOUR_LABEL_EVERY = 3;
 
 constexpr std::size_t PAGE_RESERVE = 16384;  // bytes
 
@@ -34,19 +43,26 @@ constexpr char STYLE[] =
     "table{border-collapse:collapse;margin:.4em 0}"
     "th,td{border:1px solid #ccc;padding:.2em .6em;text-align:left}"
     "th{background:#f0f0f0}td.n,th.n{text-align:right}"
-    "p.note{color:#555;margin:.3em 0}svg text{font-size:11px;fill:#333}";
+    "p.note{color:#555;margin:.3em 0}svg text{font-size:11px;fill:#333}"
+    "svg{max-width:100%;height:auto}"
+    "@media (max-width:600px){body{margin:.6em}}";
 
-// Appends `text` with its controls in caret notation and HTML's special
-// characters as entities.
+// Appends `text` (the log's code page 437) in UTF-8, with its controls in
+// caret notation and HTML's special characters as entities.
 void appendEscaped(std::string& out, std::string_view text) {
-  for (char c : caretText(text)) {
+  for (char c : caretControls(text)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x80) {
+          out += c;
+        } else {
+          out += cp437ToUtf8(std::string_view(&c, 1));
+        }
     }
   }
 }
@@ -67,6 +83,25 @@ std::string shortDay(const LogDate& day) {
   return dateText(day).substr(5);  // "12-29"
 }
 
+// A round step for an axis up to `most`: 1, 2 or 5 times a power of ten,
+// the smallest that needs at most AXIS_TICKS_MAX steps.
+std::uint64_t axisStep(std::uint64_t most) {
+  std::uint64_t power = 1;
+  while (true) {
+    for (std::uint64_t factor : {1, 2, 5}) {
+      const std::uint64_t step = factor * power;
+      if ((most + step - 1) / step <= AXIS_TICKS_MAX) return step;
+    }
+    power *= 10;
+  }
+}
+
+std::string svgText(int x, int y, std::string_view anchor, std::string_view text) {
+  return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" text-anchor=\"" + std::string(anchor) + "\">" + std::string(text) +
+         "</text>\n";
+}
+
 std::string chart(const LogReport& report) {
   const std::size_t days = report.days.size();
   std::uint64_t most = 0;
@@ -81,11 +116,39 @@ std::string chart(const LogReport& report) {
   const int slot = std::clamp(PLOT_WIDTH_TARGET / static_cast<int>(std::min<std::size_t>(days, PLOT_WIDTH_TARGET)),
                               SLOT_MIN, SLOT_MAX);
   const int barWidth = std::max(1, slot * 3 / 4);
-  const int plotWidth = slot * static_cast<int>(days);
-  const int width = std::max(CHART_LEFT + plotWidth + CHART_RIGHT, CHART_WIDTH_MIN);
-  const int height = CHART_TOP + PLOT_HEIGHT + CHART_BOTTOM;
-  const double scale = static_cast<double>(PLOT_HEIGHT) / static_cast<double>(most);
+  // A few days stand in the middle of a plot of a sensible width.
+  const int plotWidth = std::max(slot * static_cast<int>(days), PLOT_WIDTH_MIN);
+  const int barsLeft = CHART_LEFT + (plotWidth - slot * static_cast<int>(days)) / 2;
+  const int width = CHART_LEFT + plotWidth + CHART_RIGHT;
   const int baseline = CHART_TOP + PLOT_HEIGHT;
+
+  // The legend in rows that fit the width.
+  struct Key {
+    int verdict;
+    std::string label;
+    int x;
+    int row;
+  };
+  std::vector<Key> keys;
+  int keyX = CHART_LEFT;
+  int keyRow = 0;
+  for (int v = 1; v <= VERDICT_MAX + 1; ++v) {
+    const int verdict = v % (VERDICT_MAX + 1);
+    std::string label = verdictHeading(verdict) + " " +
+                        std::string(verdict == 0 ? "no outcome line" : verdictName(verdict));
+    const int keyWidth = 14 + static_cast<int>(label.size()) * LEGEND_CHAR + 16;
+    if (keyX > CHART_LEFT && keyX + keyWidth > width) {
+      keyX = CHART_LEFT;
+      ++keyRow;
+    }
+    keys.push_back({verdict, std::move(label), keyX, keyRow});
+    keyX += keyWidth;
+  }
+  const int height = baseline + CHART_BOTTOM + (keyRow + 1) * LEGEND_ROW;
+
+  const std::uint64_t step = axisStep(most);
+  const std::uint64_t top = (most + step - 1) / step * step;
+  const double scale = static_cast<double>(PLOT_HEIGHT) / static_cast<double>(top);
 
   std::string svg = "<svg id=\"calls-per-day\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     std::to_string(width) + "\" height=\"" + std::to_string(height) +
@@ -93,8 +156,8 @@ std::string chart(const LogReport& report) {
                     std::to_string(height) + "\" role=\"img\" data-calls=\"" +
                     std::to_string(total) + "\" data-scale=\"" + number(scale) +
                     "\">\n<title>Calls per day, stacked by Verdict</title>\n";
-  // Axis with the largest day's count and half of it.
-  for (std::uint64_t mark : {std::uint64_t{0}, most / 2, most}) {
+  // The axis in round steps up to the first above the busiest day.
+  for (std::uint64_t mark = 0; mark <= top; mark += step) {
     const std::string y = number(baseline - static_cast<double>(mark) * scale);
     svg += "<line x1=\"" + std::to_string(CHART_LEFT - 4) + "\" x2=\"" +
            std::to_string(CHART_LEFT + plotWidth) + "\" y1=\"" + y + "\" y2=\"" + y +
@@ -105,7 +168,7 @@ std::string chart(const LogReport& report) {
   const int labelEvery = std::max(1, (LABEL_SPACING + slot - 1) / slot);
   int index = 0;
   for (const auto& [day, counts] : report.days) {
-    const int x = CHART_LEFT + index * slot + (slot - barWidth) / 2;
+    const int x = barsLeft + index * slot + (slot - barWidth) / 2;
     double y = baseline;
     svg += "<g data-day=\"" + dateText(day) + "\">";
     for (int v = 1; v <= VERDICT_MAX + 1; ++v) {
@@ -130,19 +193,12 @@ std::string chart(const LogReport& report) {
     }
     ++index;
   }
-  // The legend.
-  int x = CHART_LEFT;
-  const int legendY = baseline + 32;
-  for (int v = 1; v <= VERDICT_MAX + 1; ++v) {
-    const int verdict = v % (VERDICT_MAX + 1);
-    const std::string name(verdict == 0 ? "no outcome line" : verdictName(verdict));
-    svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(legendY) +
-           "\" width=\"10\" height=\"10\" fill=\"" +
-           std::string(VERDICT_COLOURS[static_cast<std::size_t>(verdict)]) +
-           "\"/><text x=\"" + std::to_string(x + 14) + "\" y=\"" +
-           std::to_string(legendY + 9) + "\">" + verdictHeading(verdict) + " " +
-           name + "</text>\n";
-    x += 30 + static_cast<int>(name.size()) * 7;
+  for (const Key& key : keys) {
+    const int y = baseline + CHART_BOTTOM + key.row * LEGEND_ROW;
+    svg += "<rect class=\"key\" x=\"" + std::to_string(key.x) + "\" y=\"" +
+           std::to_string(y) + "\" width=\"10\" height=\"10\" fill=\"" +
+           std::string(VERDICT_COLOURS[static_cast<std::size_t>(key.verdict)]) + "\"/>" +
+           svgText(key.x + 14, y + 9, "start", key.label);
   }
   svg += "</svg>\n";
   if (report.daysFolded) {
@@ -150,6 +206,49 @@ std::string chart(const LogReport& report) {
            "sums them.</p>\n";
   }
   return svg;
+}
+
+// The calls of each of the 24 hours as a small bar chart.
+std::string hoursChart(const LogReport& report) {
+  std::uint64_t most = 0;
+  for (std::uint64_t n : report.callsByHour) most = std::max(most, n);
+  if (most == 0) return "";
+  const int width = CHART_LEFT + HOURS * HOUR_SLOT + CHART_RIGHT;
+  const int baseline = CHART_TOP + HOUR_PLOT_HEIGHT;
+  const int height = baseline + 24;
+  const std::uint64_t step = axisStep(most);
+  const std::uint64_t top = (most + step - 1) / step * step;
+  const double scale = static_cast<double>(HOUR_PLOT_HEIGHT) / static_cast<double>(top);
+  std::string svg = "<svg id=\"calls-by-hour\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                    std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                    "\" viewBox=\"0 0 " + std::to_string(width) + " " +
+                    std::to_string(height) + "\" role=\"img\">\n<title>Calls by hour of "
+                    "the day</title>\n";
+  for (std::uint64_t mark : {std::uint64_t{0}, top}) {
+    const std::string y = number(baseline - static_cast<double>(mark) * scale);
+    svg += "<line x1=\"" + std::to_string(CHART_LEFT - 4) + "\" x2=\"" +
+           std::to_string(CHART_LEFT + HOURS * HOUR_SLOT) + "\" y1=\"" + y + "\" y2=\"" + y +
+           "\" stroke=\"#ddd\"/><text x=\"" + std::to_string(CHART_LEFT - 8) + "\" y=\"" + y +
+           "\" text-anchor=\"end\" dominant-baseline=\"middle\">" + std::to_string(mark) +
+           "</text>\n";
+  }
+  for (std::size_t h = 0; h < HOURS; ++h) {
+    const int x = CHART_LEFT + static_cast<int>(h) * HOUR_SLOT;
+    const std::uint64_t n = report.callsByHour[h];
+    const std::string hour = (h < 10 ? "0" : "") + std::to_string(h);
+    if (n > 0) {
+      const double barHeight = static_cast<double>(n) * scale;
+      svg += "<rect class=\"hour\" data-hour=\"" + hour + "\" data-calls=\"" +
+             std::to_string(n) + "\" x=\"" + std::to_string(x + 2) + "\" y=\"" +
+             number(baseline - barHeight) + "\" width=\"" + std::to_string(HOUR_SLOT - 4) +
+             "\" height=\"" + number(barHeight) + "\" fill=\"#42a5f5\"><title>" + hour +
+             ":00: " + std::to_string(n) + (n == 1 ? " call" : " calls") + "</title></rect>";
+    }
+    if (h % HOUR_LABEL_EVERY == 0) {
+      svg += svgText(x + HOUR_SLOT / 2, baseline + 14, "middle", hour);
+    }
+  }
+  return svg + "</svg>\n";
 }
 
 void appendTable(std::string& html, const ReportSection& section) {
@@ -179,6 +278,7 @@ void appendTable(std::string& html, const ReportSection& section) {
 std::string htmlReport(const LogReport& report, const ReportHeading& heading) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>Vantry-CID/2: who called the board</title>\n<style>" +
       std::string(STYLE) + "</style>\n</head>\n<body>\n"
       "<h1>Vantry-CID/2: who called the board</h1>\n";
@@ -191,6 +291,7 @@ std::string htmlReport(const LogReport& report, const ReportHeading& heading) {
     html += "<h2>" + escaped(section.title) + "</h2>\n";
     for (const std::string& line : section.lead) html += "<p>" + escaped(line) + "</p>\n";
     if (!section.rows.empty()) appendTable(html, section);
+    if (section.title == BUSIEST_HOURS_TITLE) html += hoursChart(report);
     for (const std::string& line : section.notes) {
       html += "<p class=\"note\">" + escaped(line) + "</p>\n";
     }

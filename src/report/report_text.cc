@@ -202,7 +202,7 @@ ReportSection perDay(const LogReport& report) {
 }
 
 ReportSection busiestHours(const LogReport& report) {
-  ReportSection section = titled("Busiest hours");
+  ReportSection section = titled(BUSIEST_HOURS_TITLE);
   std::vector<std::size_t> hours;
   for (std::size_t h = 0; h < HOURS; ++h) {
     if (report.callsByHour[h] > 0) hours.push_back(h);
@@ -415,7 +415,11 @@ std::vector<ReportSection> reportSections(const LogReport& report) {
   return sections;
 }
 
-std::string textReport(const LogReport& report, const ReportHeading& heading) {
+std::string textReport(const LogReport& report, const ReportHeading& heading,
+                       HighBytes high) {
+  const auto caretText = [high](std::string_view text) {
+    return high == HighBytes::Letters ? caretControls(text) : vantry::caretText(text);
+  };
   std::string text;
   for (const std::string& line : reportHeadingLines(report, heading)) {
     text += caretText(line) + '\n';

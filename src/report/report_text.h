@@ -18,8 +18,16 @@ inline constexpr std::size_t TOP_CALLERS_SHOWN = 10;
 inline constexpr std::size_t CANDIDATES_SHOWN = 20;
 inline constexpr std::size_t BARRED_SHOWN = 20;
 inline constexpr std::size_t BUSY_HOURS_SHOWN = 5;
+// The title of the section the page draws the 24 hours beside.
+inline constexpr char BUSIEST_HOURS_TITLE[] = "Busiest hours";
 // A number that called this often is a candidate for the phone list.
 inline constexpr std::uint64_t CANDIDATE_CALLS_MIN = 2;
+
+// How the terminal text and the CSV show the log's bytes from 128 up: in
+// caret notation, since 128 to 159 could work as control codes on a
+// console that takes bytes as they are; or as the code page 437 letters
+// they are, for a console that converts them to UTF-8 (René, not RenM-^B).
+enum class HighBytes { Caret, Letters };
 
 struct ReportHeading {
   std::string logName;  // as given or configured
@@ -52,11 +60,13 @@ std::vector<ReportSection> reportSections(const LogReport& report);
 std::string verdictHeading(int verdict);
 
 // The text report.
-std::string textReport(const LogReport& report, const ReportHeading& heading);
+std::string textReport(const LogReport& report, const ReportHeading& heading,
+                       HighBytes high = HighBytes::Caret);
 
-// The HTML page: the heading lines, a chart of calls per day stacked by
-// Verdict (inline SVG), then the sections as tables. It loads nothing from
-// anywhere and runs no script.
+// The HTML page in UTF-8, the log's code page 437 letters converted: the
+// heading lines, a chart of calls per day stacked by Verdict (inline SVG),
+// then the sections as tables, the busiest hours beside a chart of all 24.
+// It loads nothing from anywhere and runs no script.
 std::string htmlReport(const LogReport& report, const ReportHeading& heading);
 
 // The numbers that called at least CANDIDATE_CALLS_MIN times and were seen
@@ -70,9 +80,10 @@ std::vector<std::pair<std::string, const NumberStats*>> barredCallers(
 
 // The heading line of the CSV, and the row of one run. Cells that begin
 // with "=", "+", "-" or "@" get a leading "'" so that no spreadsheet takes
-// them for a formula; control characters are in caret notation.
+// them for a formula; control characters are in caret notation, and the
+// bytes from 128 up as `high` says.
 std::string csvHeading();
-std::string csvRow(const CallRun& run);
+std::string csvRow(const CallRun& run, HighBytes high = HighBytes::Caret);
 
 }  // namespace vantry
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_text.h"
 #include "platform/platform.h"
 #include "vcid/vcid.h"
 
@@ -27,6 +28,7 @@ void outOfMemory() {
 int main(int argc, char** argv) {
   std::set_new_handler(outOfMemory);
   vantry::RealPlatform platform;
+  const vantry::ConsoleCharset charset(std::cout, std::cerr, platform.consoleTakesUtf8());
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return vantry::runVcid(args, std::cout, std::cerr, platform);
 }

@@ -122,10 +122,13 @@ int reportCommand(const std::vector<std::string>& args, std::ostream& out,
   const std::tm today = localTime(platform.now());
   heading.today = LogDate{today.tm_year + 1900, today.tm_mon + 1, today.tm_mday};
   const bool csv = line.has("--csv");
+  // A console that shows UTF-8 gets the names' letters (the console
+  // converts them); one that takes bytes as they are gets caret notation.
+  const HighBytes high = platform.consoleTakesUtf8() ? HighBytes::Letters : HighBytes::Caret;
   if (csv) out << csvHeading();
   LogReport report;
   std::function<void(const CallRun&)> each;
-  if (csv) each = [&out](const CallRun& run) { out << csvRow(run); };
+  if (csv) each = [&out, high](const CallRun& run) { out << csvRow(run, high); };
   if (!readActivityLog(in, today, heading.filter, report, each) || in.bad()) {
     err << "vcid report: cannot read activity log \""
         << caretText(heading.logName) << "\"\n";
@@ -141,7 +144,7 @@ int reportCommand(const std::vector<std::string>& args, std::ostream& out,
       return VCID_FAILED;
     }
   }
-  if (!csv) out << textReport(report, heading);
+  if (!csv) out << textReport(report, heading, high);
   return VCID_OK;
 }
 

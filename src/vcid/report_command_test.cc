@@ -78,9 +78,12 @@ TEST_F(ReportCommandTest, SumsUpTheLog) {
   EXPECT_EQ(lineStarting(r.out, "Days "),
             "Days 2026-04-01 to 2026-04-02 (the log holds no years: they are "
             "reckoned back from 2026-04-03)");
-  EXPECT_EQ(lineStarting(r.out, "1  AutoLoginAutoPassword"),
-            "1  AutoLoginAutoPassword      1  33.3%");
-  EXPECT_EQ(lineStarting(r.out, "5  HangUp"), "5  HangUp                     1  33.3%");
+  // Each level in the manual's words, not the program's names.
+  EXPECT_EQ(r.out.find("AutoLogin"), std::string::npos);
+  EXPECT_EQ(lineStarting(r.out, "1  identified: name and password"),
+            "1  identified: name and password       1  33.3%");
+  EXPECT_EQ(lineStarting(r.out, "5  rejected"),
+            "5  rejected: hung up                   1  33.3%");
   EXPECT_EQ(lineStarting(r.out, "5  twit"), "5  twit in the phone list                            1");
   EXPECT_EQ(lineStarting(r.out, "2026-04-01"), "2026-04-01      2  1  0  0  0  1  0              0");
   EXPECT_EQ(lineStarting(r.out, "2026-04-02"), "2026-04-02      1  0  0  0  1  0  0              1");
@@ -99,9 +102,9 @@ TEST_F(ReportCommandTest, WritesOneCsvRowPerRun) {
   EXPECT_EQ(rows[0],
             "line,date,time,run,verdict,verdict_name,reason,number,number_form,"
             "phone_list,account,warnings,verification,end_line");
-  EXPECT_EQ(rows[1], "1,2026-04-01,20:10:00,call,1,AutoLoginAutoPassword,"
+  EXPECT_EQ(rows[1], "1,2026-04-01,20:10:00,call,1,identified: name and password,"
                      "\"identified, every check passed\",,,,John Smith,,,");
-  EXPECT_EQ(rows[2], "3,2026-04-01,20:15:00,call,5,HangUp,twit in the phone list,"
+  EXPECT_EQ(rows[2], "3,2026-04-01,20:15:00,call,5,rejected: hung up,twit in the phone list,"
                      ",,twit,,,,");
   EXPECT_EQ(rows[3], "6,2026-04-02,09:00:00,verification,,,,,,,,,validated,");
 }

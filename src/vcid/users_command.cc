@@ -35,14 +35,19 @@ constexpr std::size_t COLUMN_COUNT = 10;
 constexpr std::array<const char*, COLUMN_COUNT> HEADINGS = {
     "#", "Name", "City", "Phone", "Key", "Last call", "Age", "Keys", "Privilege",
     "Status"};
-constexpr std::array<const char*, COLUMN_COUNT> CSV_HEADINGS = {
+// The CSV names the columns as vcid mkusers reads them, the status as its
+// two columns digest and deleted, and last_call empty for never: the file
+// goes back into vcid mkusers (which passes over record, key and age).
+constexpr std::size_t CSV_COLUMN_COUNT = COLUMN_COUNT + 1;
+constexpr std::array<const char*, CSV_COLUMN_COUNT> CSV_HEADINGS = {
     "record", "name", "city", "phone", "key", "last_call", "age", "keys",
-    "privilege", "status"};
+    "privilege", "digest", "deleted"};
 // Columns of numbers stand right-aligned.
 constexpr std::array<bool, COLUMN_COUNT> RIGHT_ALIGNED = {
     true, false, false, false, false, false, true, false, true, false};
 // The table shows the status column only when some record has a status.
 constexpr std::size_t STATUS_COLUMN = COLUMN_COUNT - 1;
+constexpr std::size_t LAST_CALL_COLUMN = 5;
 
 constexpr char STATUS_DELETED[] = "deleted";
 constexpr char STATUS_DIGEST[] = "digest";
@@ -106,7 +111,7 @@ std::string csvField(const std::string& text) {
 
 std::string csvHeading() {
   std::string text;
-  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
+  for (std::size_t i = 0; i < CSV_COLUMN_COUNT; ++i) {
     text += (i ? "," : "") + std::string(CSV_HEADINGS[i]);
   }
   return text + '\n';
@@ -115,9 +120,12 @@ std::string csvHeading() {
 std::string csvRow(const UserRow& row) {
   std::string text;
   const Cells values = cells(row);
-  for (std::size_t i = 0; i < COLUMN_COUNT; ++i) {
-    text += (i ? "," : "") + csvField(values[i]);
+  for (std::size_t i = 0; i < STATUS_COLUMN; ++i) {
+    const bool never = i == LAST_CALL_COLUMN && row.lastCall == "never";
+    text += (i ? "," : "") + (never ? std::string() : csvField(values[i]));
   }
+  text += row.digest ? ",yes" : ",";
+  text += row.deleted ? ",yes" : ",";
   return text + '\n';
 }
 
@@ -145,6 +153,8 @@ UserRow userRowOf(std::int32_t record, const UserFields& fields,
   }
   row.keys = keyLettersOf(fields.keys);
   row.privilege = fields.privilege;
+  row.deleted = fields.deleted;
+  row.digest = fields.passwordIsDigest;
   if (fields.deleted) row.status = STATUS_DELETED;
   if (fields.passwordIsDigest) {
     row.status += (row.status.empty() ? "" : " ") + std::string(STATUS_DIGEST);

@@ -27,6 +27,8 @@ struct UserRow {
   std::string keys;      // key letters
   std::uint16_t privilege = 0;
   std::string status;    // "deleted", "digest", both, or ""
+  bool deleted = false;
+  bool digest = false;    // the password is stored as a digest
 };
 
 // The row of the record `userFile` has just read.

@@ -93,18 +93,18 @@ TEST_F(UsersCommandTest, DeletedAccountsAndDigestsAreShown) {
   EXPECT_EQ(out_.str().find("0123456789ABCDEF"), std::string::npos);
   ASSERT_EQ(run({file, "--csv", "-C", config_}), 0) << err_.str();
   EXPECT_EQ(out_.str(),
-            "record,name,city,phone,key,last_call,age,keys,privilege,status\n"
-            "1,Gone,,555-2222,5552222,never,,,0,deleted\n"
-            "2,Hashed,,555-3333,5553333,never,,,0,digest\n"
-            "3,Both,,555-2222,5552222,never,,,0,deleted digest\n");
+            "record,name,city,phone,key,last_call,age,keys,privilege,digest,deleted\n"
+            "1,Gone,,555-2222,5552222,,,,0,,yes\n"
+            "2,Hashed,,555-3333,5553333,,,,0,yes,\n"
+            "3,Both,,555-2222,5552222,,,,0,yes,yes\n");
 }
 
 TEST_F(UsersCommandTest, CsvForScriptsQuotesWhatNeedsIt) {
   ASSERT_EQ(run({users_, "--csv", "-C", config_}), 0) << err_.str();
   EXPECT_EQ(out_.str(),
-            "record,name,city,phone,key,last_call,age,keys,privilege,status\n"
-            "1,\"Ann, the Sysop\",Toronto,1(416)555-1234,5551234,2026-02-27,2,XA1,100,\n"
-            "2,Bob,,905-555-0000,9055550000,never,,,0,\n");
+            "record,name,city,phone,key,last_call,age,keys,privilege,digest,deleted\n"
+            "1,\"Ann, the Sysop\",Toronto,1(416)555-1234,5551234,2026-02-27,2,XA1,100,,\n"
+            "2,Bob,,905-555-0000,9055550000,,,,0,,\n");
 }
 
 TEST_F(UsersCommandTest, AConfigurationNamedWithCMustBeReadable) {
@@ -161,7 +161,7 @@ TEST_F(UsersCommandTest, NamesTheRecordSettingThatFitsTheFile) {
   // Read with the right setting, the fields are where that build keeps them.
   ASSERT_EQ(run({users468, "--csv", "-C", cfg468}), 0) << err_.str();
   EXPECT_EQ(err_.str(), "");
-  EXPECT_NE(out_.str().find("1,Linux Lee,,416-555-7777,5557777,2026-02-28,1,,100,\n"),
+  EXPECT_NE(out_.str().find("1,Linux Lee,,416-555-7777,5557777,2026-02-28,1,,100,,\n"),
             std::string::npos)
       << out_.str();
   // With the other one, the table says which setting to use.

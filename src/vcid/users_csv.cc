@@ -1,10 +1,12 @@
 #include "vcid/users_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
+#include "text/cp437.h"
 #include "text/text.h"
 
 namespace vantry {
@@ -29,6 +31,24 @@ constexpr std::array<std::string_view, ColumnCount> COLUMN_NAMES = {
 
 constexpr std::size_t NOT_GIVEN = static_cast<std::size_t>(-1);
 
+// Columns of `vcid users --csv` that a user record does not hold: passed
+// over, so that its output reads back in.
+constexpr std::array<std::string_view, 3> PASSED_OVER = {"record", "key", "age"};
+
+// What a spreadsheet writes in front of a UTF-8 file.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The line, UTF-8, in code page 437 in `out`; "" or the reason.
+std::string boardText(std::string_view line, std::string& out) {
+  out.clear();
+  Cp437Fault fault;
+  if (utf8ToCp437(line, out, &fault)) return "";
+  std::string reason = "column " + std::to_string(fault.column) + ": ";
+  if (fault.codePoint == 0) return reason + "a byte that is no UTF-8 (save the CSV as UTF-8)";
+  return reason + "the character " + codePointText(fault.codePoint) +
+         " has no form in code page 437, the board's character set";
+}
+
 std::string lowerCopy(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -43,6 +63,9 @@ bool readHeader(const std::vector<std::string>& header,
   where.fill(NOT_GIVEN);
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = lowerCopy(trimRight(header[i]));
+    if (std::find(PASSED_OVER.begin(), PASSED_OVER.end(), name) != PASSED_OVER.end()) {
+      continue;
+    }
     std::size_t column = 0;
     while (column < ColumnCount && COLUMN_NAMES[column] != name) ++column;
     if (column == ColumnCount) {
@@ -174,12 +197,20 @@ bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
   std::array<std::size_t, ColumnCount> where{};
   std::size_t columns = 0;
   bool headerRead = false;
+  std::string text;
   std::string line;
   std::vector<std::string> fields;
-  for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (lineNumber == 1 && text.starts_with(BYTE_ORDER_MARK)) {
+      text.erase(0, BYTE_ORDER_MARK.size());
+    }
+    std::string reason = boardText(text, line);
+    if (!reason.empty()) {
+      error = "line " + std::to_string(lineNumber) + ", " + reason;
+      return false;
+    }
     if (trimRight(line).empty()) continue;
-    std::string reason;
     if (!splitCsvLine(line, fields, reason)) {
       error = "line " + std::to_string(lineNumber) + ": " + reason;
       return false;

@@ -3,9 +3,12 @@
 // name (required), city, phone, password, last_call (YYYY-MM-DD, empty for
 // never), keys (key letters), privilege (0 to 65535), digest (yes/no:
 // the password is stored as a digest), deleted (yes/no: an account Maximus
-// has deleted). Fields are separated by commas; a
+// has deleted); the columns record, key and age that `vcid users --csv`
+// adds are passed over. Fields are separated by commas; a
 // field in double quotes may hold commas, and "" stands for one quote.
-// Blank lines are skipped.
+// Blank lines are skipped. The file is UTF-8 (a byte-order mark in front,
+// as spreadsheets write it, is skipped); the users come out in code page
+// 437, as the board keeps them.
 #ifndef VANTRY_VCID_USERS_CSV_H_
 #define VANTRY_VCID_USERS_CSV_H_
 
@@ -24,7 +27,9 @@ namespace vantry {
                   std::string& error);
 
 // Reads every user. False with "line N: reason" in `error` at the first
-// fault; `users` then holds the users read before it.
+// fault ("line N, column C: reason" for a character with no code page 437
+// form, C counted in characters); `users` then holds the users read before
+// it.
 [[nodiscard]] bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
                   std::string& error);
 

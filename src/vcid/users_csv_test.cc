@@ -64,6 +64,31 @@ TEST(ReadUsersCsv, ReadsColumnsInAnyOrder) {
   EXPECT_TRUE(users[1].passwordIsDigest);
 }
 
+// A spreadsheet's UTF-8 CSV, byte-order mark and all: the names come out
+// in code page 437, byte for byte as Maximus keeps them.
+TEST(ReadUsersCsv, ReadsUtf8AndStoresCodePage437) {
+  std::istringstream csv(
+      "\xEF\xBB\xBFname,city,password\r\n"
+      "Ren\xC3\xA9 Fran\xC3\xA7ois,M\xC3\xBCnchen,caf\xC3\xA9\r\n"
+      "Pat O'Brien,Galway,it's\r\n"
+      + std::string(36, 'x') + ",\xC3\x85rhus,\r\n");
+  std::vector<UserFields> users;
+  std::string error;
+  ASSERT_TRUE(readUsersCsv(csv, users, error)) << error;
+  ASSERT_EQ(users.size(), 3u);
+  EXPECT_EQ(users[0].name, "Ren\x82 Fran\x87ois");
+  EXPECT_EQ(users[0].city, "M\x81nchen");
+  EXPECT_EQ(users[0].password, "caf\x82");
+  EXPECT_EQ(users[1].name, "Pat O'Brien");
+  EXPECT_EQ(users[2].city, "\x8Frhus");
+  // A mark anywhere but in front of the header is no mark.
+  std::istringstream late("name\n\xEF\xBB\xBF" "Ann\n");
+  users.clear();
+  EXPECT_FALSE(readUsersCsv(late, users, error));
+  EXPECT_EQ(error, "line 2, column 1: the character U+FEFF has no form in code page 437, "
+                   "the board's character set");
+}
+
 TEST(ReadUsersCsv, NamesTheLineAndTheFault) {
   struct Case {
     const char* csv;
@@ -72,7 +97,7 @@ TEST(ReadUsersCsv, NamesTheLineAndTheFault) {
   const Case cases[] = {
       {"", "no header line"},
       {"city,phone\n", "line 1: the header names no \"name\" column"},
-      {"name,age\n", "line 1: unknown column \"age\""},
+      {"name,shoe\n", "line 1: unknown column \"shoe\""},
       {"name,Name\n", "line 1: column \"name\" given twice"},
       {"name,city\nAnn\n", "line 2: 1 fields where the header has 2"},
       {"name\n\n\"Ann\n", "line 3: a quoted field has no closing quote"},
@@ -90,6 +115,20 @@ TEST(ReadUsersCsv, NamesTheLineAndTheFault) {
       {"name,deleted\nAnn,gone\n", "line 2: deleted \"gone\" is neither yes nor no"},
       {"name,password\nAnn,12345678901234567\n",
        "line 2: password longer than 16 characters"},
+      {"name,city\nRen\xC3\xA9,\xC5\x81\xC3\xB3" "d\xC5\xBA\n",
+       "line 2, column 6: the character U+0141 has no form in code page 437, the board's "
+       "character set"},
+      {"name\nRen\x82\n",
+       "line 2, column 4: a byte that is no UTF-8 (save the CSV as UTF-8)"},
+      {"name,city\n\xE2\x82\xAC\n",
+       "line 2, column 1: the character U+20AC has no form in code page 437, the board's "
+       "character set"},
+      // Field limits count characters: 36 letters of two bytes each fit.
+      {"name\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n",
+       "line 2: name longer than 36 characters"},
   };
   for (const Case& c : cases) {
     std::istringstream csv(c.csv);

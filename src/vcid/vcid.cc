@@ -15,6 +15,8 @@
 namespace vantry {
 namespace {
 
+constexpr char VCID_VERSION[] = "vcid (Vantry-CID/2) 1.01\n";
+
 constexpr char VCID_HELP[] =
     "Usage: vcid COMMAND [ARGUMENTS] [-C FILE]\n"
     "\n"
@@ -30,6 +32,7 @@ constexpr char VCID_HELP[] =
     "  answer DIR       mgetty's login program: a call from ring to BBS\n"
     "  screen DIR ...   mgetty's cnd-program: refuse a call before answering\n"
     "  help [COMMAND]   show this text, or a command's own\n"
+    "  --version        show the version\n"
     "\n"
     "Every command takes -C FILE, the configuration file (default\n"
     "Vantry.CFG), and --help. Exit codes: 0 done, 1 a file or its data was\n"
@@ -104,6 +107,10 @@ int runVcid(const std::vector<std::string>& args, std::ostream& out,
     return VCID_USAGE;
   }
   const std::string& name = args[0];
+  if (name == "--version" || name == "-V") {
+    out << VCID_VERSION;
+    return VCID_OK;
+  }
   if (name == "--help" || name == "-h" || name == "-?" || name == "help") {
     if (name == "help" && args.size() > 1) {
       if (const ProcessCommand* command = findProcessCommand(args[1])) {

@@ -42,6 +42,16 @@ TEST(RunVcid, HelpForOneCommandIsThatCommandsHelp) {
   EXPECT_EQ(run({"mkusers", "--help"}).out, result.out);
 }
 
+TEST(RunVcid, VersionIsOneLineOnStandardOutput) {
+  for (const auto& args : {std::vector<std::string>{"--version"}, {"-V"}}) {
+    const Result result = run(args);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, "vcid (Vantry-CID/2) 1.01\n");
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_NE(run({"--help"}).out.find("--version"), std::string::npos);
+}
+
 TEST(RunVcid, UsageErrors) {
   const Result none = run({});
   EXPECT_EQ(none.code, 2);

@@ -316,7 +316,7 @@ if [ "$users" = maximus ]; then
     awk -F, -v who="$(trim "$who")" -v city="$(trim "$city")" \
       -v phone="$(trim "$phone")" -v day1="$signup_day" -v day2="$(date +%F)" '
       $2 == who && $3 == city && $4 == phone && ($6 == day1 || $6 == day2) &&
-        $9 == 100 && $10 == "digest" { found = 1 }
+        $9 == 100 && $10 == "yes" { found = 1 }
       END { exit !found }' users.csv ||
       failed "vcid users does not read $(trim "$who") as Maximus wrote the record:
 $(cat users.csv)"

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace vantry::testing {
 namespace {
@@ -99,6 +100,14 @@ std::size_t ChildGroup::add(const std::string& program,
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment as it is, but for the locale the options give.
+  std::string locale = "LC_ALL=" + options.locale;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, 7) != "LC_ALL=") environment.push_back(*entry);
+  }
+  environment.push_back(locale.data());
+  environment.push_back(nullptr);
 
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -124,7 +133,7 @@ std::size_t ChildGroup::add(const std::string& program,
       limit.rlim_max = static_cast<rlim_t>(options.fileSizeLimit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), environment.data());
     _exit(127);
   }
   ::close(out[1]);

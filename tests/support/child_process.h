@@ -32,6 +32,9 @@ struct ChildOptions {
   bool fileSizeLimitKills = false;
   // When not negative, the child's umask.
   int umask = -1;
+  // The child's LC_ALL: the C locale unless a test asks for another, so
+  // that the console's character set never depends on the machine's.
+  std::string locale = "C";
 };
 
 // A group of children that wait at a common gate until release(); each

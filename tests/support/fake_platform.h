@@ -22,6 +22,10 @@ class FakePlatform : public Platform {
   bool removeFile(const std::string& path) override;
   bool isRegularFile(const std::string& path) override;
   bool removeFileOrLink(const std::string& path) override;
+  bool consoleTakesUtf8() override { return consoleUtf8_; }
+
+  // What consoleTakesUtf8 answers (false, as under the C locale, unless set).
+  void setConsoleUtf8(bool utf8) { consoleUtf8_ = utf8; }
 
   void setNow(std::time_t now) { now_ = now; }
   void advance(std::time_t seconds) { now_ += seconds; }
@@ -36,6 +40,7 @@ class FakePlatform : public Platform {
   std::time_t now_;
   std::string refusal_;
   std::vector<std::tm> requests_;
+  bool consoleUtf8_ = false;
 };
 
 // Sets TZ for the process and re-reads it; restores the old value when the
