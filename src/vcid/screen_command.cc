@@ -102,7 +102,7 @@ int screenCommand(const std::vector<std::string>& args, std::ostream& out,
                     userRecordLayout(settings.userBbsRecord()));
   Call call{settings, quiet, EchoOut, callerId, userFile, verdict, platform, console};
   screenCall(call, true);
-  withholdUntypableKeystrokes(quiet, userFile, settings.batchShell(), verdict);
+  withholdUntypableKeystrokes(quiet, userFile, verdict);
   applyForceUserBbs(settings, quiet, verdict);
   if (verdict != HangUp) return SCREEN_ANSWER;
 
