@@ -21,12 +21,24 @@ root="$(dirname "$examples")"
 if [ -f "$root/CMakeLists.txt" ]; then
   # A source tree: build the two programs first (in build/, or in the
   # directory VANTRY_BUILD_DIR names).
+  # Installs what is missing first, or says what to install.
+  "$root/tools/prerequisites" demo
   build="${VANTRY_BUILD_DIR:-$root/build}"
   case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+  mkdir -p "$build"
+  quietly() {
+    if ! "$@" > "$build/demo-build.log" 2>&1; then
+      tail -n 40 "$build/demo-build.log" >&2
+      echo "demo: the build failed (the whole output: $build/demo-build.log)" >&2
+      exit 1
+    fi
+  }
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja
+    echo "configuring the build in $build"
+    quietly cmake -S "$root" -B "$build" -G Ninja
   fi
-  cmake --build "$build" --target vantryp vcid
+  echo "building vantryp and vcid"
+  quietly cmake --build "$build" --target vantryp vcid
   vantryp="$build/vantryp"
   vcid="$build/vcid"
   run="$examples/run"
@@ -53,13 +65,11 @@ step "vcid ring 905-555-9999 --name \"JOHN DOE\" -C vantry.cfg"
 "$vcid" ring 905-555-9999 --name "JOHN DOE" -C vantry.cfg
 
 step "vantryp -Cvantry.cfg (in $run)"
-# The about box is drawn in code page 437; shown here in UTF-8.
-to_utf8() {
-  if command -v iconv > /dev/null; then iconv -f CP437 -t UTF-8; else cat; fi
-}
+# The about box is drawn in code page 437, which the program shows in UTF-8
+# when the locale's character set is UTF-8.
 set +e
-"$vantryp" -Cvantry.cfg 2>&1 | to_utf8
-code=${PIPESTATUS[0]}
+"$vantryp" -Cvantry.cfg 2>&1
+code=$?
 set -e
 printf '\nExit code (the Verdict): %s\n' "$code"
 
