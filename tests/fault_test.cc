@@ -365,11 +365,18 @@ TEST_F(FaultTest, ReadOnlyBatchFileIsReportedAndNotRun) {
     }
     if (fd >= 0) ::close(fd);
   }
-  EXPECT_EQ(result.code, 1);
+  // A batch file that can be neither replaced nor rewritten still holds
+  // the earlier caller's login: the run ends with 0, so the event script
+  // starts the BBS plainly and never runs it.
+  EXPECT_EQ(result.code, immutable ? 0 : 1);
   if (immutable) {
     EXPECT_THAT(result.err, HasSubstr(alert("!ERROR: BBS batch file " +
                                             inQuotes(name) +
                                             " could not be modified")));
+    EXPECT_THAT(result.err,
+                HasSubstr(alert("!ERROR: BBS batch file " + inQuotes(name) +
+                                " of an earlier call cannot be replaced: ending "
+                                "with exit code 0, start the BBS plainly")));
   }
   EXPECT_EQ(board.dir().read("CID.DAT"), "416-555-1234\r\n");
   if (immutable) {
@@ -381,6 +388,119 @@ TEST_F(FaultTest, ReadOnlyBatchFileIsReportedAndNotRun) {
     EXPECT_EQ(batch(), batchWith(TestBoard::commandWithPassword()));
   }
 }
+
+// The outputs' directory takes no new file and lets nothing be removed:
+// another account's directory (the run as nobody in root's 0755 directory)
+// or a read-only mount. A file of the run's own account is rewritten in
+// place; where that fails too, the earlier call's file stands and the run
+// ends with exit code 0. After a run ending with 1 to 5 each name holds
+// this run's file or nothing.
+struct StuckOutputs {
+  const char* name;
+  bool readOnlyMount;     // else the run is nobody in root's directory
+  bool earlierFiles;      // the earlier call's files stand at both names
+  bool ownedByRun;        // they belong to the run's account
+  int code;
+  bool rewritten;         // this run's content at both names
+};
+
+class StuckOutputTest : public FaultTest,
+                        public ::testing::WithParamInterface<StuckOutputs> {};
+
+TEST_P(StuckOutputTest, EachNameHoldsThisRunsFileOrTheRunEndsWithZero) {
+  const StuckOutputs& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to change owners and mounts";
+  constexpr uid_t kNobody = 65534;
+  const std::string earlierBatch = "@ECHO off\r\n      max.exe \"-jMary Major;Y;MARYM55;\"\r\n";
+  const std::string earlierData = "905-555-0000\r\n";
+  // The outputs in a directory of their own; everything else stays put.
+  const std::string outDir = board.path("out");
+  ASSERT_EQ(::mkdir(outDir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(board.dir().path().c_str(), 0755), 0);
+  board.set("BATCH", outDir + "/LoadBBS.CMD");
+  board.set("OUTPUT", outDir + "/CID.DAT");
+  ChildOptions options;
+  if (c.readOnlyMount) {
+    options.readOnlyDirectory = outDir;
+  } else {
+    options.runAsUid = static_cast<int>(kNobody);
+    // The log stays writable for nobody.
+    board.dir().write("vantry.log", "");
+    ASSERT_EQ(::chown(board.path("vantry.log").c_str(), kNobody, kNobody), 0);
+  }
+  if (c.earlierFiles) {
+    for (const auto& [file, text] : {std::pair{"LoadBBS.CMD", earlierBatch},
+                                     std::pair{"CID.DAT", earlierData}}) {
+      const std::string path = board.dir().write(std::string("out/") + file, text);
+      ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+      if (c.ownedByRun && !c.readOnlyMount) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+      }
+    }
+  }
+
+  // vcid config, run the same way, tells beforehand what the run meets.
+  board.dir().write("Vantry.CFG", board.configText());
+  ProcessResult checked = runProcess(VCID_PATH, {"config", "-C", board.configPath()},
+                                     board.dir().path(), options);
+  ProcessResult result = board.run(kProgram, {}, options);
+  if (result.code == kNoPrivateMount) GTEST_SKIP() << "no private mount namespace";
+  if (c.earlierFiles) {
+    EXPECT_THAT(checked.out,
+                HasSubstr(c.rewritten ? "its directory cannot be written: rewritten "
+                                        "in place by every run"
+                                      : "cannot be replaced: its directory cannot be "
+                                        "written nor the file itself"));
+  } else {
+    EXPECT_THAT(checked.out, HasSubstr("missing, and its directory cannot be written"));
+  }
+
+  EXPECT_EQ(result.code, c.code) << result.out << result.err;
+  const std::string batchName = outDir + "/LoadBBS.CMD";
+  const std::string dataName = outDir + "/CID.DAT";
+  if (!c.earlierFiles) {
+    EXPECT_FALSE(exists(batchName));
+    EXPECT_FALSE(exists(dataName));
+    EXPECT_THAT(result.err, HasSubstr(alert("!ERROR: BBS batch file " +
+                                            inQuotes(batchName) +
+                                            " could not be modified")));
+  } else if (c.rewritten) {
+    EXPECT_EQ(batchWithoutStamp(board.dir().read("out/LoadBBS.CMD")),
+              batchWith(TestBoard::commandWithPassword()));
+    EXPECT_EQ(board.dir().read("out/CID.DAT"), "416-555-1234\r\n");
+    // Rewritten, not replaced: the same owner, and the batch file narrowed
+    // to its owner, since it now holds a password.
+    struct stat info {};
+    ASSERT_EQ(::lstat(batchName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::lstat(dataName.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_THAT(result.err, Not(HasSubstr("ERROR")));
+  } else {
+    EXPECT_EQ(board.dir().read("out/LoadBBS.CMD"), earlierBatch);
+    EXPECT_EQ(board.dir().read("out/CID.DAT"), earlierData);
+    for (const auto& [what, name] : {std::pair{"BBS batch file", batchName},
+                                     std::pair{"CID datafile", dataName}}) {
+      EXPECT_THAT(result.err,
+                  HasSubstr(alert(std::string("!ERROR: ") + what + " " +
+                                  inQuotes(name) +
+                                  " of an earlier call cannot be replaced: ending "
+                                  "with exit code 0, start the BBS plainly")));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, StuckOutputTest,
+    ::testing::Values(
+        StuckOutputs{"OtherOwnersDirectoryOwnFiles", false, true, true, 1, true},
+        StuckOutputs{"OtherOwnersDirectoryOtherOwnersFiles", false, true, false, 0,
+                     false},
+        StuckOutputs{"OtherOwnersDirectoryNoFiles", false, false, false, 1, false},
+        StuckOutputs{"ReadOnlyMount", true, true, true, 0, false},
+        StuckOutputs{"ReadOnlyMountNoFiles", true, false, false, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The activity log misbehaving.
@@ -562,11 +682,59 @@ INSTANTIATE_TEST_SUITE_P(
                " !ERROR: Could not create flagfile ", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal at an input name: nobody types on it, so it counts as a file
+// that cannot be opened, as a FIFO does, and the run never waits on it.
+class TerminalTest : public FaultTest, public ::testing::WithParamInterface<FifoAt> {};
+
+TEST_P(TerminalTest, RunNeverWaits) {
+  const FifoAt& c = GetParam();
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  const std::string terminal = ::ptsname(master);
+  board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+  board.dir().write("CID.DAT", "416-555-1234\r\n");
+  const bool config = std::string(c.key) == "CONFIG";
+  if (!config) board.set(c.key, terminal);
+  ChildOptions watchdog;
+  watchdog.timeLimitMs = 20000;
+  std::vector<std::string> args;
+  if (c.verify) args.push_back("-V");
+  ProcessResult result =
+      config ? runProcess(kProgram, {"-C", terminal}, board.dir().path(), watchdog)
+             : board.run(kProgram, args, watchdog);
+  ::close(master);
+
+  EXPECT_FALSE(result.timedOut) << "the run waited on the terminal";
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.code, c.code);
+  EXPECT_THAT(result.err, HasSubstr(c.message + inQuotes(terminal) + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInput, TerminalTest,
+    ::testing::Values(
+        FifoAt{"Configuration", "CONFIG", false, 0,
+               "\a !ERROR: Could not access configfile ", true},
+        FifoAt{"MailerLog", "MAILERLOGFILE", false, 4,
+               " !ERROR: Could not access mailer logfile ", true},
+        FifoAt{"PhoneList", "PHONELIST", false, 1,
+               " *WARNING: Could not access phonelist ", true},
+        FifoAt{"UserFile", "USER_BBS", false, 4,
+               " !ERROR: Could not access BBS userfile ", true},
+        FifoAt{"BbsNumberFile", "BBSNUMBER", true, 0,
+               " !ERROR: Could not access BBSNumberfile ", true},
+        FifoAt{"VerifiedDataFile", "OUTPUT", true, 0,
+               " !ERROR: Could not access CID DataFile ", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Links planted at the output names by another account. The file a link
 // leads to (a root-only file here) is never created, truncated or written:
-// the batch file and the data file take the name themselves; the log and
-// the flag file are refused.
+// the batch file, the data file and the flag file take the name themselves
+// (the link is removed first); the log is refused.
 
 enum class Link { Symbolic, Hard };
 
@@ -618,6 +786,10 @@ TEST_P(LinkAtOutputTest, TargetNeverWrittenThrough) {
     EXPECT_EQ(batchWithoutStamp(board.dir().read("planted")),
               batchWith(TestBoard::commandWithPassword()));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+  } else if (c.verify) {
+    // The earlier flag goes first, link and all; the agreeing numbers make
+    // a new, empty one.
+    EXPECT_EQ(board.dir().read("planted"), "");
   } else {
     EXPECT_EQ(board.dir().read("planted"), "416-555-1234\r\n");
   }
@@ -634,39 +806,46 @@ INSTANTIATE_TEST_SUITE_P(
                "*WARNING: Could not access VANTRYP logfile "},
         LinkAt{"LogHard", "VANTRYCIDLOG", Link::Hard, false,
                "*WARNING: Could not access VANTRYP logfile "},
-        LinkAt{"FlagSymbolic", "OK_VALIDATION", Link::Symbolic, true,
-               "!ERROR: Could not create flagfile "},
-        LinkAt{"FlagHard", "OK_VALIDATION", Link::Hard, true,
-               "!ERROR: Could not create flagfile "}),
+        LinkAt{"FlagSymbolic", "OK_VALIDATION", Link::Symbolic, true, ""},
+        LinkAt{"FlagHard", "OK_VALIDATION", Link::Hard, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// A run that does not finish leaves no batch file: the earlier caller's
-// login is gone before the run can be stopped. The run is held at a known
-// point, reading a user file that is a terminal nobody types on, and a
-// watchdog ends it.
+// A run that does not finish leaves no earlier answer: the earlier caller's
+// batch file and data file, or the earlier confirmation of a verification,
+// are gone before the run can be stopped. The run is killed at its first
+// log line, as a full file system's size limit kills it (SIGXFSZ).
 
 TEST_F(FaultTest, RunKilledMidScanLeavesNoBatchFile) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    if (master >= 0) ::close(master);
-    GTEST_SKIP() << "no pseudo-terminal to hold the run with";
+  for (const bool verify : {false, true}) {
+    SCOPED_TRACE(verify ? "verification" : "normal run");
+    board.dir().write("LoadBBS.CMD",
+                      "@ECHO off\r\n      max.exe \"-jJohn Doe;Y;secret;\"\r\n");
+    board.dir().write("CID.DAT", "416-555-1234\r\n");
+    board.dir().write("bbsnum.dat", "416-555-1234\r\n");
+    board.dir().write("cidok.flg", "");
+    board.set("OK_VALIDATION", board.path("cidok.flg"));
+    board.dir().write("vantry.log", std::string(300, 'x') + "\r\n");
+    ChildOptions killed;
+    killed.fileSizeLimit = 100;  // the log is past it already
+    killed.fileSizeLimitKills = true;
+
+    ProcessResult result =
+        board.run(kProgram, verify ? std::vector<std::string>{"-V"}
+                                   : std::vector<std::string>{},
+                  killed);
+
+    EXPECT_EQ(result.signal, SIGXFSZ) << result.out << result.err;
+    if (verify) {
+      EXPECT_FALSE(board.dir().exists("cidok.flg"));
+      EXPECT_TRUE(board.dir().exists("LoadBBS.CMD"));
+      EXPECT_TRUE(board.dir().exists("CID.DAT"));  // it reads it
+    } else {
+      EXPECT_FALSE(board.dir().exists("LoadBBS.CMD"));
+      EXPECT_FALSE(board.dir().exists("CID.DAT"));
+      EXPECT_TRUE(board.dir().exists("cidok.flg"));
+    }
   }
-  const std::string terminal = ::ptsname(master);
-  board.set("USER_BBS", terminal);
-  board.dir().write("LoadBBS.CMD",
-                    "@ECHO off\r\n      max.exe \"-jJohn Doe;Y;secret;\"\r\n");
-  board.dir().write("CID.DAT", "905-555-0000\r\n");
-  ChildOptions watchdog;
-  watchdog.timeLimitMs = 1500;
-
-  ProcessResult result = board.run(kProgram, {}, watchdog);
-  ::close(master);
-
-  ASSERT_TRUE(result.timedOut) << "the run was not held: " << result.out;
-  EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_FALSE(board.dir().exists("LoadBBS.CMD"));
-  EXPECT_FALSE(board.dir().exists("CID.DAT"));
 }
 
 // The earlier call's outputs go whatever this run's outcome, links among
@@ -881,6 +1060,57 @@ TEST_F(FaultTest, EmptyConfigurationRunsOnDefaultsInTheWorkingDirectory) {
             "@ECHO off\r\n      \r\n");
   EXPECT_EQ(board.dir().read("CID.DAT"), "Error\r\n");
   EXPECT_FALSE(board.dir().exists("vantry.log"));
+}
+
+// The command line and the configuration as a sysop may write them: "-C"
+// with the file name as the next argument is read like "-CFILE"; a line
+// too long to read makes the whole configuration an error, exit code 0
+// with nothing touched, as for one that cannot be opened, since the keys
+// after it would silently keep their defaults (BATCH among them).
+TEST_F(FaultTest, ConfigurationNamedWithASpaceOrNotReadWhole) {
+  const std::string earlier = "@ECHO off\r\n      max.exe \"-jJohn Doe;Y;secret;\"\r\n";
+  board.set("BATCH", board.path("LoadBBS.sh"));
+  board.dir().write("LoadBBS.sh", earlier);
+  board.dir().write("LoadBBS.CMD", earlier);
+  const std::string config = board.dir().write("Vantry.CFG", board.configText());
+
+  ProcessResult spaced = runProcess(kProgram, {"-C", config}, board.dir().path());
+  EXPECT_EQ(spaced.code, 1) << spaced.out << spaced.err;
+  EXPECT_THAT(spaced.out, Not(HasSubstr("What?!?")));
+  EXPECT_EQ(batchWithoutStamp(board.dir().read("LoadBBS.sh")),
+            batchWith(TestBoard::commandWithPassword()));
+
+  board.dir().write("LoadBBS.sh", earlier);
+  const std::string logBefore = log();
+  const std::string text = board.dir().read("Vantry.CFG");
+  board.dir().write("Vantry.CFG", "; " + std::string(600, '=') + "\r\n" + text);
+  ProcessResult cut = runProcess(kProgram, {"-C", config}, board.dir().path());
+  EXPECT_EQ(cut.code, 0);
+  EXPECT_EQ(cut.err, "\nVantry-CID/2 - BBS-CID Interface Version 1.01\n\n\a !ERROR: "
+                     "Could not read configfile " + inQuotes(config) +
+                     ": line 1 is longer than 509 characters\n");
+  EXPECT_EQ(board.dir().read("LoadBBS.sh"), earlier);
+  EXPECT_EQ(board.dir().read("LoadBBS.CMD"), earlier);
+  EXPECT_EQ(log(), logBefore);
+}
+
+// A log torn inside a line by a full disk: the next run starts its first
+// line on a new line instead of gluing it onto the torn one.
+TEST_F(FaultTest, TornLogLineIsEndedByTheNextRun) {
+  board.dir().write("vantry.log", "");
+  ChildOptions full;
+  full.fileSizeLimit = 20;  // part of the first line fits
+  ProcessResult torn = board.run(kProgram, {}, full);
+  EXPECT_EQ(torn.code, 1) << torn.err;
+  const std::string cut = log();
+  ASSERT_EQ(cut.size(), 20u);
+  ASSERT_EQ(cut.find('\n'), std::string::npos);
+
+  ProcessResult next = board.run(kProgram);
+  EXPECT_EQ(next.code, 1) << next.err;
+  const std::string after = log();
+  EXPECT_EQ(after.substr(0, 22), cut + "\r\n");
+  EXPECT_EQ(after.substr(22, 1), "#");  // a whole line of its own
 }
 
 }  // namespace

@@ -179,6 +179,15 @@ TEST(RealBoardTest, RealCallerIdLinesGiveTheRightCallerOrNobody) {
        "Unknown User", "O"},
       {"all zeros", block({"NMBR = 0000000000", "NAME = O"}), "Out-Of-Area", 4,
        "Unknown User", "0000000000"},
+      // ETSI (EN 300 659-3): parameter 03 is the called line. Here it is
+      // the number John Smith's account holds; it never replaces the
+      // caller's report.
+      {"ETSI: private, then the called line",
+       block({"NMBR = P", "MESG = 030A34313635353531323334"}), "Private", 5,
+       "Unknown User", "P"},
+      {"ETSI: number, then the called line",
+       block({"NMBR = 0612345678", "MESG = 030A34313635353531323334"}),
+       "061-234-5678", 4, "Unknown User", "0612345678"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

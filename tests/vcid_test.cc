@@ -412,6 +412,143 @@ TEST_F(VcidBoardTest, UsersInBoundedMemoryAndOnlyFromARegularFile) {
 #endif
 }
 
+// Inputs that never end or wait: a terminal as the configuration file or
+// the user file, and /dev/zero or a FIFO as mkusers' CSV, are refused at
+// once; mkusers reads only a regular file.
+TEST_F(VcidBoardTest, TerminalsAndEndlessDevicesAreNeverRead) {
+  config("");
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  const std::string terminal = ::ptsname(master);
+  ASSERT_EQ(::mkfifo(dir_.file("users.pipe").c_str(), 0600), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"config", "-C", terminal},
+       "vcid config: cannot read configuration file \"" + terminal + "\"\n"},
+      {{"users", terminal, "-C", "case.cfg"},
+       "vcid users: cannot read user file \"" + terminal + "\"\n"},
+      {{"mkusers", "/dev/zero", "Zero.Bbs"},
+       "vcid mkusers: cannot read \"/dev/zero\": not a regular file\n"},
+      {{"mkusers", terminal, "Tty.Bbs"},
+       "vcid mkusers: cannot read \"" + terminal + "\"\n"},
+      {{"mkusers", "users.pipe", "Pipe.Bbs"}, "vcid mkusers: cannot read \"users.pipe\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    testing::ChildOptions watchdog;
+    watchdog.timeLimitMs = 20000;
+    const ProcessResult result = runProcess(VCID_PATH, c.args, dir_.path(), watchdog);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, c.err);
+  }
+  ::close(master);
+  EXPECT_FALSE(dir_.exists("Zero.Bbs"));
+  EXPECT_FALSE(dir_.exists("Tty.Bbs"));
+}
+
+// mkusers reads each line bounded and writes each user as it goes: a CSV
+// of 100000 users takes no more memory than a short one, and a line
+// without end is refused by its number.
+TEST_F(VcidBoardTest, MkusersInBoundedMemory) {
+  std::string many = "name,phone,password\n";
+  for (int i = 0; i < 100000; ++i) {
+    many += "User " + std::to_string(i) + ",555-" + std::to_string(1000 + i % 9000) +
+            ",PW" + std::to_string(i) + "\n";
+  }
+  dir_.write("many.csv", many);
+  dir_.write("long.csv", "name\nAnn\n" + std::string(5000, 'B') + "\n");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds freed memory; the measure means nothing";
+#endif
+  const ProcessResult small = vcid({"mkusers", "users.csv", "Small.Bbs"});
+  ASSERT_EQ(small.code, 0) << small.err;
+  struct rusage before {};
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  const ProcessResult big = vcid({"mkusers", "many.csv", "Many.Bbs"});
+  ASSERT_EQ(big.code, 0) << big.err;
+  EXPECT_EQ(big.out, "Wrote 100000 users to \"Many.Bbs\"\n");
+  struct rusage after {};
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  // The records alone are 46 MB.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 8 * 1024) << "kilobytes more";
+
+  const ProcessResult tooLong = vcid({"mkusers", "long.csv", "Long.Bbs"});
+  EXPECT_EQ(tooLong.code, 1);
+  EXPECT_EQ(tooLong.err,
+            "vcid mkusers: long.csv line 3 is longer than 1024 characters\n");
+  EXPECT_FALSE(dir_.exists("Long.Bbs"));
+}
+
+// Links and FIFOs at the files vcid writes: the HTML page of `report` and
+// the mailer log `ring` appends to. The file a link leads to is never
+// written; a FIFO is refused at once; every refusal gives the reason.
+TEST_F(VcidBoardTest, WritesNeverGoThroughALinkNorWaitOnAFifo) {
+  config("VANTRYCIDLOG vantry.log\r\n");
+  dir_.write("vantry.log", "+ 02 Apr 12:31:31 VCID Begin, Vantry-CID/2 Ver. 1.01\r\n");
+  enum class Planted { Symbolic, Hard, Fifo };
+  const struct {
+    const char* what;
+    bool ring;  // else report --html
+    Planted planted;
+    int code;
+    const char* reason;  // "" when the name is replaced
+  } cases[] = {
+      {"page at a symbolic link", false, Planted::Symbolic, 0, ""},
+      {"page at a hard link", false, Planted::Hard, 1, "Has other hard links"},
+      {"page at a FIFO", false, Planted::Fifo, 1, "Is a FIFO"},
+      {"mailer log at a symbolic link", true, Planted::Symbolic, 1, "Is a symbolic link"},
+      {"mailer log at a hard link", true, Planted::Hard, 1, "Has other hard links"},
+      {"mailer log at a FIFO", true, Planted::Fifo, 1, "Is a FIFO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string secret = "root's own file\n";
+    const std::string target = dir_.write("target", secret);
+    const std::string name = c.ring ? "Mailer.log" : "page.html";
+    ::unlink(dir_.file(name).c_str());
+    switch (c.planted) {
+      case Planted::Symbolic:
+        ASSERT_EQ(::symlink(target.c_str(), dir_.file(name).c_str()), 0);
+        break;
+      case Planted::Hard:
+        ASSERT_EQ(::link(target.c_str(), dir_.file(name).c_str()), 0);
+        break;
+      case Planted::Fifo:
+        ASSERT_EQ(::mkfifo(dir_.file(name).c_str(), 0600), 0);
+        break;
+    }
+    testing::ChildOptions watchdog;
+    watchdog.timeLimitMs = 20000;
+    const std::vector<std::string> args =
+        c.ring ? std::vector<std::string>{"ring", "416-555-1234", "-C", "case.cfg"}
+               : std::vector<std::string>{"report", "--html", name, "-C", "case.cfg"};
+    const ProcessResult result = runProcess(VCID_PATH, args, dir_.path(), watchdog);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_EQ(dir_.read("target"), secret);
+    if (*c.reason != '\0') {
+      const std::string expected =
+          c.ring ? "vcid ring: cannot append to mailer log \"" + name + "\": "
+                 : "vcid report: cannot write HTML page \"" + name + "\": ";
+      EXPECT_EQ(result.err, expected + c.reason + "\n");
+    } else {
+      struct stat info {};
+      ASSERT_EQ(::lstat(dir_.file(name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_NE(dir_.read(name).find("<html"), std::string::npos);
+    }
+    ::unlink(dir_.file(name).c_str());
+  }
+}
+
 // A user file holds passwords: mkusers creates it 0600 whatever the umask,
 // and one killed while writing leaves no file under the name, so the retry
 // simply works.

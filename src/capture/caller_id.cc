@@ -258,6 +258,7 @@ void CallerId::parseBlock(bool debug, std::int32_t maxLines,
                           std::string_view countryCode,
                           std::string_view areaCode, std::ostream& out) {
   log_.clear();
+  numberSettled_ = false;
   // Start on the line end just before the block, so the first line read is
   // that line's empty remainder. A block at the first byte has no line
   // before it: reading starts at the block and the remainder is taken as
@@ -320,6 +321,7 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
     keyEnd = at + KEY_WIDTH;
     std::string value = withoutClosingQuote(columns(line_, keyEnd, -1), quote);
     if (!takeNumberLine(value, countryCode, areaCode)) return;
+    if (kind == KindLiteral || kind == KindPrivate) numberSettled_ = true;
     if (debug) {
       print << "        Nmbr: " << value << " [" << callerNumber.raw << "]";
     }
@@ -331,7 +333,12 @@ void CallerId::handleLine(bool debug, std::string_view countryCode,
   } else if ((at = findText(line_, MESG_NUMBER_KEY)) > 0) {
     keyEnd = at + KEY_WIDTH;
     std::string value = columns(line_, keyEnd, -1);
-    takeNumber(value, NumberSource::Parameter, countryCode, areaCode);
+    // Under ETSI parameter 03 is the called line, the board's own number;
+    // only where no NMBR line gave a number or the private mark is it the
+    // caller's (Bell Canada's modems report the number only this way).
+    if (!numberSettled_) {
+      takeNumber(value, NumberSource::Parameter, countryCode, areaCode);
+    }
     if (debug) {
       print << "        Mesg: " << value << " [" << callerNumber.raw << "]";
     }

@@ -141,6 +141,9 @@ class CallerId {
   std::uint64_t blockPos_ = 0;
   std::uint32_t linesFromEnd_ = 0;
   std::uint32_t linesRead_ = 0;
+  // A NMBR line of this block gave a literal number or the private mark:
+  // a "MESG = 03" line no longer replaces it.
+  bool numberSettled_ = false;
 };
 
 // The caller summary line: ":(", the record number in 4 columns, ") ", the

@@ -290,13 +290,56 @@ TEST_F(CallerIdTest, LineKeysDecideInTheirOrder) {
   EXPECT_EQ(disconnect->connect, "");  // the line ends right after the key
   auto disconnectText = parse(date + mailerLine(at(), "DISCONNECT after 5 mins"));
   EXPECT_EQ(disconnectText->connect, "AFTER 5 MINS");
-  // A later MESG = 03 replaces a number from NMBR = ; NMBR with L is skipped.
-  auto replaced = parse(date + mailerLine(at(), "NMBR = 9055550000") +
-                        mailerLine(at(), "MESG = " + hexParameter("03", "4165551234")) +
-                        mailerLine(at(), "NMBR = L"));
-  EXPECT_EQ(replaced->callerNumber.raw, "4165551234");
-  EXPECT_EQ(replaced->matchedNumber.raw, "4165551234");
-  EXPECT_EQ(replaced->kind, KindLiteral);
+  // A MESG = 03 after a literal NMBR = is the called line and changes
+  // nothing; NMBR with L is skipped.
+  auto kept = parse(date + mailerLine(at(), "NMBR = 9055550000") +
+                    mailerLine(at(), "MESG = " + hexParameter("03", "4165551234")) +
+                    mailerLine(at(), "NMBR = L"));
+  EXPECT_EQ(kept->callerNumber.raw, "9055550000");
+  EXPECT_EQ(kept->matchedNumber.raw, "9055550000");
+  EXPECT_EQ(kept->kind, KindLiteral);
+}
+
+// Parameter 03 is the caller's number only where the block gave neither a
+// literal number nor the private mark: under ETSI it is the called line,
+// the board's own number, and taking it typed the board's account.
+TEST_F(CallerIdTest, NumberParameterNeverReplacesANumberOrThePrivateMark) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> texts;  // after the stamp and the tag
+    std::string raw;
+    NumberKind kind;
+  };
+  const std::string board = "MESG = " + hexParameter("03", "4165550100");
+  const std::vector<Case> cases = {
+      // ETSI: the called line follows the caller's report.
+      {"private then called line", {"NMBR = P", board}, "Private", KindPrivate},
+      {"number then called line", {"NMBR = 0612345678", board}, "0612345678",
+       KindLiteral},
+      {"called line between", {"NMBR = 0612345678", board, "NAME = JANE DOE"},
+       "0612345678", KindLiteral},
+      {"called line first", {board, "NMBR = P"}, "Private", KindPrivate},
+      {"called line first, then number", {board, "NMBR = 0612345678"},
+       "0612345678", KindLiteral},
+      // Bell Canada: the number comes only as a parameter.
+      {"parameter alone", {board}, "4165550100", KindLiteral},
+      {"out of area then parameter", {"NMBR = O", board}, "4165550100", KindLiteral},
+      {"error then parameter", {"NMBR = ", board}, "4165550100", KindLiteral},
+      {"number skipped with L then parameter", {"NMBR = L", board}, "4165550100",
+       KindLiteral},
+      {"two parameters, the last counts",
+       {"MESG = " + hexParameter("03", "9055557777"), board}, "4165550100",
+       KindLiteral},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string log = mailerLine(at(), "DATE = 0615");
+    for (const std::string& text : c.texts) log += mailerLine(at(), text);
+    auto callerId = parse(log);
+    EXPECT_EQ(callerId->callerNumber.raw, c.raw);
+    EXPECT_EQ(callerId->matchedNumber.raw, c.raw);
+    EXPECT_EQ(callerId->kind, c.kind);
+  }
 }
 
 TEST_F(CallerIdTest, CutsTextFieldsToThirtyCharacters) {
@@ -341,7 +384,7 @@ TEST_F(CallerIdTest, DebugModePrintsEveryFieldTaken) {
             "        Time: 0904 (09:05:07) LOG=9-5-7 CID=9-4\n"
             "        Nmbr: 4165551234 [4165551234]\n"
             "        Name: JANE DOE\n"
-            "        Mesg: 0303353535 [555]\n"
+            "        Mesg: 0303353535 [4165551234]\n"
             "      MesgLD: 06014C [L]\n"
             "     Connect: 2400\n");
 }
@@ -478,7 +521,9 @@ TEST_F(CallerIdTest, BlockLinesTakeOnlyTheCallersNumberAndName) {
       {"parameter in NMBR", {"NMBR = 030A34313635353531323334"}, "4165551234",
        KindLiteral, ""},
       {"number then zeros parameter",
-       {"NMBR = 4165551234", "MESG = 030A30303030303030303030"}, "Out-Of-Area",
+       {"NMBR = 4165551234", "MESG = 030A30303030303030303030"}, "4165551234",
+       KindLiteral, ""},
+      {"zeros parameter alone", {"MESG = 030A30303030303030303030"}, "Out-Of-Area",
        KindNoNumber, ""},
       {"qualifier in NMBR", {"NMBR = 4165551234", "NMBR = 06014C"}, "L", KindNoNumber,
        ""},

@@ -155,7 +155,15 @@ int Settings::parseCommandLine(int argc, const char* const* argv,
       case 'H':
         return 0;
       case 'C':
-        setConfigFileName(argument.substr(2));
+        // "-C FILE", the way other programs take a file, as well as
+        // "-CFILE": "-C" alone takes the next argument whole.
+        if (argument.size() == 2 && scanCounter_ + 1 < argc &&
+            argv[scanCounter_ + 1] != nullptr) {
+          ++scanCounter_;
+          setConfigFileName(argv[scanCounter_]);
+        } else {
+          setConfigFileName(argument.substr(2));
+        }
         break;
       case 'V':
         verifyMode_ = true;
@@ -189,11 +197,16 @@ int Settings::readConfigFile(std::ostream& out) {
 
 int Settings::readConfigFile(std::istream& in, std::ostream& out) {
   scanCounter_ = 0;
+  longLine_ = 0;
   std::string line;
-  // A line over the limit ends the reading silently, the settings read so
-  // far standing.
-  while (readLine(in, line, CONFIG_LINE_MAX) == LineRead::Ok) {
+  // A line over the limit ends the reading; the caller learns its number
+  // from longLine().
+  for (LineRead read; (read = readLine(in, line, CONFIG_LINE_MAX)) != LineRead::End;) {
     ++scanCounter_;
+    if (read == LineRead::TooLong) {
+      longLine_ = scanCounter_;
+      break;
+    }
     if (applyConfigLine(line) == 0) {
       out << alertPrefix_ + "  *WARNING: Unknown token in config file (line " +
                  std::to_string(scanCounter_) + "): \"" +
@@ -241,6 +254,8 @@ void Settings::applyValue(ConfigKey key, std::string_view value) {
       break;
     case KeyKind::Flag:
       flags_[key] = true;
+      // Kept only to tell the sysop it is ignored ("AUTOLOGIN OFF").
+      texts_[key] = cut(value, FILE_NAME_MAX);
       if (key == NoSound) alertPrefix_.clear();
       break;
     case KeyKind::Integer: {

@@ -60,8 +60,15 @@ class Settings {
   int readConfigFile(std::ostream& out);
 
   // Reads the configuration from `in`, the file openConfigFile() opened;
-  // unknown keys are warned about on `out`. Returns 1.
+  // unknown keys are warned about on `out`. Returns 1. A line longer than
+  // CONFIG_LINE_MAX ends the reading: see longLine().
   int readConfigFile(std::istream& in, std::ostream& out);
+
+  // The number of the line longer than CONFIG_LINE_MAX that ended the
+  // last reading, or 0 when the file was read whole. A configuration not
+  // read whole is no configuration: the keys after it would silently keep
+  // their defaults, so the programs stop as for a file they cannot open.
+  std::int32_t longLine() const { return longLine_; }
 
   // Interprets one line. Returns 1 for an empty line, a comment or a known
   // key, 0 for an unknown key.
@@ -80,6 +87,8 @@ class Settings {
   static const std::array<std::string_view, CONFIG_KEY_COUNT>& configKeys();
   // The value of a key of the table, by its kind: the text of a FileName or
   // Text key, whether a Flag key is on, an Integer or Real key's number.
+  // For a Flag key textValue() is the value written after it, which has no
+  // effect.
   const std::string& textValue(ConfigKey key) const { return texts_[key]; }
   bool flagValue(ConfigKey key) const { return flags_[key]; }
   std::int32_t integerValue(ConfigKey key) const { return integers_[key]; }
@@ -143,6 +152,7 @@ class Settings {
   void applyValue(ConfigKey key, std::string_view value);
 
   std::int32_t scanCounter_ = 0;
+  std::int32_t longLine_ = 0;
   bool debugMode_ = false;
   std::string configFileName_ = DEFAULT_CONFIG_FILE;
   bool verifyMode_ = false;

@@ -272,6 +272,12 @@ TEST(SettingsTest, CommandLine) {
       {{"/C/etc/vantry/vantry.cfg"}, 1, "", "/etc/vantry/vantry.cfg", false,
        false},
       {{"-C"}, 1, "", "", false, false},
+      // "-C" alone takes the next argument whole, whatever it holds.
+      {{"-C", "/etc/vantry/node1.cfg"}, 1, "", "/etc/vantry/node1.cfg", false,
+       false},
+      {{"/c", "My Board.cfg", "-D"}, 1, "", "My Board.cfg", false, true},
+      {{"-C", "-V"}, 1, "", "-V", false, false},
+      {{"-V", "-C", "node1.cfg", "-x"}, 0, "What?!?\n\n", "node1.cfg", true, false},
       {{"-Cfirst.cfg", "-csecond.cfg"}, 1, "", "second.cfg", false, false},
       {{longArg.c_str()}, 1, "", std::string(FILE_NAME_MAX, 'f'), false,
        false},
@@ -398,6 +404,10 @@ TEST_F(SettingsFileTest, LineOf510CharactersEndsTheReading) {
   EXPECT_EQ(settings_.logLevel(), 3);
   EXPECT_EQ(settings_.batchFile(), "LoadBBS.CMD");
   EXPECT_EQ(settings_.keyLine("LOGLEVEL"), 2);
+  EXPECT_EQ(settings_.longLine(), 3);
+  // A file read whole reports no long line, a line of the limit included.
+  EXPECT_EQ(readConfig(lineOf(CONFIG_LINE_MAX) + "\nLOGLEVEL 3"), "");
+  EXPECT_EQ(settings_.longLine(), 0);
 }
 
 TEST_F(SettingsFileTest, HugeLineStopsSilently) {
@@ -405,6 +415,7 @@ TEST_F(SettingsFileTest, HugeLineStopsSilently) {
                        "\nLOGLEVEL 4\n"),
             "");
   EXPECT_EQ(settings_.logLevel(), 3);
+  EXPECT_EQ(settings_.longLine(), 2);
 }
 
 TEST_F(SettingsFileTest, NulBytesCutTheLineAndEightBitTextPassesThrough) {

@@ -30,7 +30,7 @@ int normalRun(Settings& settings, ActivityLog& log, EchoMode debugEcho,
   Call call{settings, log, debugEcho, callerId, userFile, verdict, platform, console};
   const bool callerRead = capturePhase(call);
   screenCall(call, callerRead);
-  outputPhase(call);
+  if (!outputPhase(call)) return 0;  // an earlier call's file still stands
   return verdict;
 }
 
@@ -63,6 +63,16 @@ int runSequence(int argc, const char* const* argv, Console& console,
   }
   settings.readConfigFile(configFile, console.out);
   configFile.close();
+  if (const std::int32_t longLine = settings.longLine()) {
+    // The keys after such a line would keep their defaults (BATCH among
+    // them): a configuration not read whole is treated as none at all.
+    console.err << "\n" + std::string(BEL_PREFIX) +
+                       " !ERROR: Could not read configfile \"" + configName +
+                       "\": line " + std::to_string(longLine) +
+                       " is longer than " + std::to_string(CONFIG_LINE_MAX) +
+                       " characters\n";
+    return 0;
+  }
   if (!settings.debugMode()) console.out << '\n';
   console.alertPrefix = settings.alertPrefix();
 
@@ -70,7 +80,11 @@ int runSequence(int argc, const char* const* argv, Console& console,
   // can stop this run: a run that dies leaves no batch file, so the mailer
   // starts nothing, rather than one that logs the earlier caller in. The
   // new files take their names at the end of the run.
-  if (!settings.verifyMode()) {
+  // A verification likewise takes the earlier confirmation away first and
+  // makes the flag again only when the numbers agree.
+  if (settings.verifyMode()) {
+    platform.removeFileOrLink(settings.okValidation());
+  } else {
     platform.removeFileOrLink(settings.batchFile());
     platform.removeFileOrLink(settings.outputFile());
   }

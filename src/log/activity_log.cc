@@ -36,6 +36,7 @@ ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
   // Append mode: every line lands at the end of the file, even when runs on
   // two nodes write to the same log at once.
   if (!fileName.empty()) fd_ = openAppendFile(fileName, SHARED_FILE_MODE, createFile);
+  lineOpen_ = endsInsideLine(fd_);
 }
 
 ActivityLog::~ActivityLog() {
@@ -77,12 +78,16 @@ void ActivityLog::write(std::string_view message, EchoMode echo) {
   } else {
     return;
   }
+  // A torn last line is ended before this run's first line, which would
+  // otherwise be glued onto it.
+  if (lineOpen_) line.insert(0, LINE_END);
   // One write per line, so a line reaches the file whole; a line the file
   // did not take whole ends the file's part of the run.
   const ssize_t written = ::write(fd_, line.data(), line.size());
   if (written < 0 || static_cast<std::size_t>(written) != line.size()) {
     failed_ = true;
   }
+  lineOpen_ = false;
 }
 
 }  // namespace vantry

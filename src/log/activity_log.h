@@ -47,6 +47,9 @@ class ActivityLog {
  private:
   int fd_ = -1;
   bool failed_ = false;  // a write failed: later file lines are skipped
+  // The file ended inside a line (torn by a full disk): the first line
+  // written starts on a new line.
+  bool lineOpen_ = false;
   std::int16_t level_;
   std::string tag_;
   Console& console_;

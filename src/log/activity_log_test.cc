@@ -182,6 +182,35 @@ TEST_F(ActivityLogTest, ExistingContentIsKept) {
             "+ 02 Apr 12:31:31 VCID Later run\r\n\r\n");
 }
 
+// A log torn inside a line (a full disk, a killed writer): the first line
+// of the next run starts on a line of its own; a log that ends with a line
+// end, or is empty, gets nothing extra.
+TEST_F(ActivityLogTest, TornLastLineIsEndedBeforeTheFirstLine) {
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"torn", "+ 01 Apr 10:00:00 VCID Be", "+ 01 Apr 10:00:00 VCID Be\r\n"},
+      {"torn after its CR", "+ 01 Apr 10:00:00 VCID Begin\r",
+       "+ 01 Apr 10:00:00 VCID Begin\r\r\n"},
+      {"whole", "+ 01 Apr 10:00:00 VCID Begin\r\n",
+       "+ 01 Apr 10:00:00 VCID Begin\r\n"},
+      {"LF alone", "+ 01 Apr 10:00:00 VCID Begin\n", "+ 01 Apr 10:00:00 VCID Begin\n"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("vantry.log", c.before);
+    {
+      ActivityLog log(logPath(), 2, "VCID", console_, platform_);
+      log.write("+Later run", EchoNone);
+      log.write("_", EchoNone);
+    }
+    EXPECT_EQ(logText(), c.after + "+ 02 Apr 12:31:31 VCID Later run\r\n\r\n");
+  }
+}
+
 TEST_F(ActivityLogTest, TwoRunsAtOnceLoseNoLine) {
   // Two nodes of a board open the same log and write in turn: every line
   // lands at the end, none overwrites the other run's.

@@ -5,8 +5,10 @@
 namespace vantry {
 
 bool OutputFile::open(const std::string& name, FileAccess access) {
-  return file_.open(name, access == FileAccess::OwnerOnly ? PRIVATE_FILE_MODE
-                                                          : SHARED_FILE_MODE);
+  return file_.open(name,
+                    access == FileAccess::OwnerOnly ? PRIVATE_FILE_MODE
+                                                    : SHARED_FILE_MODE,
+                    true);
 }
 
 void OutputFile::write(std::string_view text) { file_.write(text); }

@@ -24,7 +24,8 @@ class OutputFile {
  public:
   // Starts the new file for `name`. Returns false when it cannot be made or
   // when anything but a regular file, a symbolic link or nothing stands at
-  // the name; the file then takes no writes.
+  // the name; the file then takes no writes. A regular file of its own in a
+  // directory that takes no new file is rewritten in place instead.
   [[nodiscard]] bool open(const std::string& name, FileAccess access);
 
   bool isOpen() const { return file_.isOpen(); }

@@ -6,6 +6,7 @@
 #include "output/batch_file.h"
 #include "output/output_file.h"
 #include "output/output_rules.h"
+#include "platform/files.h"
 #include "core/phone_number.h"
 #include "platform/platform.h"
 #include "platform/text_file.h"
@@ -33,9 +34,21 @@ void reportFailedOutput(Call& call, const std::string& error,
   removeStaleOutput(call.platform, name);
 }
 
+// After a failed output: true, with an alert, when a file of an earlier
+// call is still at the name (neither replaced, rewritten nor removed).
+bool earlierFileStands(Call& call, const std::string& what,
+                       const std::string& name) {
+  if (!fileOrLinkAt(name)) return false;
+  call.log.write("!ERROR: " + what + " " + quoted(name) +
+                     " of an earlier call cannot be replaced: ending with exit "
+                     "code 0, start the BBS plainly",
+                 EchoAlert);
+  return true;
+}
+
 }  // namespace
 
-void outputPhase(Call& call) {
+bool outputPhase(Call& call) {
   const Settings& settings = call.settings;
   ActivityLog& log = call.log;
   const EchoMode debugEcho = call.debugEcho;
@@ -74,9 +87,11 @@ void outputPhase(Call& call) {
     batchFile.write(settings.loadBbs());
   }
 
+  bool dataWritten = false;
   if (dataFile.isOpen()) {
     dataFile.writeLine(displayNumber(callerId.matchedNumber, callerId.kind));
-    if (!dataFile.close()) {
+    dataWritten = dataFile.close();
+    if (!dataWritten) {
       reportFailedOutput(call, dataFileError(dataName), dataName);
     }
   }
@@ -88,9 +103,19 @@ void outputPhase(Call& call) {
     batchFile.write(batchCommandEnd(shell, verdict, userFile.userName(),
                                     userFile.userPassword()));
   }
-  if (batchFile.isOpen() && !batchFile.close()) {
-    reportFailedOutput(call, batchFileError(batchName), batchName);
+  bool batchWritten = false;
+  if (batchFile.isOpen()) {
+    batchWritten = batchFile.close();
+    if (!batchWritten) {
+      reportFailedOutput(call, batchFileError(batchName), batchName);
+    }
   }
+  // Each name holds this run's file or nothing; else the run says so.
+  const bool staleData =
+      !dataWritten && earlierFileStands(call, "CID datafile", dataName);
+  const bool staleBatch =
+      !batchWritten && earlierFileStands(call, "BBS batch file", batchName);
+  return !staleData && !staleBatch;
 }
 
 }  // namespace vantry

@@ -9,8 +9,11 @@ namespace vantry {
 
 // Writes both files and logs the outcome line; may raise the Verdict (a
 // name or password that cannot be typed safely) or set it to 5
-// (FORCEUSERBBS).
-void outputPhase(Call& call);
+// (FORCEUSERBBS). False, after an alert, when a file of an earlier call
+// still stands at either name because this run's could neither replace
+// nor rewrite it: the run then ends with exit code 0, which the event
+// script takes as "start the BBS plainly, run no batch file".
+[[nodiscard]] bool outputPhase(Call& call);
 
 }  // namespace vantry
 

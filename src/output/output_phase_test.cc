@@ -39,6 +39,7 @@ struct Outcome {
   std::string out;
   std::string err;
   std::string log;  // file lines without their stamps
+  bool ours = false;  // outputPhase's result: no earlier call's file stands
 };
 
 // One output phase on a temporary directory: settings from configuration
@@ -93,7 +94,7 @@ class OutputPhaseTest : public ::testing::Test {
       Settings settings = s;
       Call call{settings, log,           EchoNone,  callerId,
                 userFile, outcome.verdict, platform_, console};
-      outputPhase(call);
+      outcome.ours = outputPhase(call);
     }
     outcome.batch = regularFileText("LoadBBS.CMD");
     outcome.data = regularFileText("CID.DAT");

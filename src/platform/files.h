@@ -2,9 +2,10 @@
 // through a name that another account planted. Inputs open without waiting
 // on a pipe; an output is written whole to a new file beside its name and
 // renamed over it; the activity log and the flag file open without following
-// a symbolic link. A FIFO, a socket or a directory at an input's name counts
-// as a file that cannot be opened; character devices (/dev/null) stay
-// usable where a file is read or appended to.
+// a symbolic link. A FIFO, a socket, a directory or a terminal at an
+// input's name counts as a file that cannot be opened; other character
+// devices (/dev/null) stay usable where a file is read or appended to, but
+// never block: a read or write that would wait fails instead.
 #ifndef VANTRY_PLATFORM_FILES_H_
 #define VANTRY_PLATFORM_FILES_H_
 
@@ -24,8 +25,8 @@ inline constexpr mode_t SHARED_FILE_MODE = 0644;   // data file, log, flag file
 inline constexpr mode_t PRIVATE_FILE_MODE = 0600;  // batch file, user file
 
 // Opens `name` for reading without waiting. Returns the descriptor, or -1
-// when the name is empty, cannot be opened, or names a FIFO, a socket or a
-// directory. When `regularSize` is given it receives the size of a regular
+// when the name is empty, cannot be opened, or names a FIFO, a socket, a
+// directory or a terminal. When `regularSize` is given it receives the size of a regular
 // file and -1 for anything else (a character device).
 int openInputFile(const std::string& name, std::int64_t* regularSize = nullptr);
 
@@ -43,6 +44,8 @@ class FileReadBuffer : public std::streambuf {
   bool open(const std::string& name);
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // True for a regular file (read by position, with an end).
+  bool isRegularFile() const { return positioned_; }
   // Tells the system the file will be read once from start to end, so it
   // reads ahead further; nothing changes for a device.
   void adviseSequential();
@@ -85,6 +88,7 @@ class InputFile : public std::istream {
   // Opens `name`; false (and the stream failed) when it cannot be opened.
   bool open(const std::string& name);
   bool isOpen() const { return buffer_.isOpen(); }
+  bool isRegularFile() const { return buffer_.isRegularFile(); }
   bool readFailed() const { return buffer_.readFailed(); }
   void adviseSequential() { buffer_.adviseSequential(); }
   void close() { buffer_.close(); }
@@ -96,21 +100,35 @@ class InputFile : public std::istream {
 // Opens `name` for appending without following a final symbolic link and
 // without waiting, creating it with `mode`. Returns the descriptor, or -1
 // for an empty name, a link, a FIFO, a socket, a directory, a regular file
-// with other hard links, or any failure to open. With `create` false a
-// missing file is not created (-1).
-int openAppendFile(const std::string& name, mode_t mode, bool create = true);
+// with other hard links, or any failure to open; `reason`, when given,
+// then receives why ("Permission denied", "Is a FIFO"). With `create`
+// false a missing file is not created (-1).
+int openAppendFile(const std::string& name, mode_t mode, bool create = true,
+                   std::string* reason = nullptr);
 
 // Appends `text` to `name` in one write through openAppendFile, so that
-// writers appending at the same moment never split each other's text.
-// False when the file could not be opened or the text not written whole.
+// writers appending at the same moment never split each other's text; a
+// last line the file left open is ended first. False, with the reason in
+// `reason` when given, when the file could not be opened or the text not
+// written whole.
 [[nodiscard]] bool appendToFile(const std::string& name, std::string_view text,
-                                mode_t mode, bool create = true);
+                                mode_t mode, bool create = true,
+                                std::string* reason = nullptr);
+
+// True when `fd`, opened by openAppendFile, is a regular file whose last
+// byte is no line feed: a line torn by a full disk or a killed writer. A
+// file opened for writing only is taken to end with a line end.
+bool endsInsideLine(int fd);
 
 // Makes `name` an empty regular file of its own, created with `mode`,
 // without following a final symbolic link and without waiting. False for an
 // empty name or when anything but a regular file with no other hard links
 // stands at the name.
 bool createEmptyFile(const std::string& name, mode_t mode);
+
+// True when a regular file or a symbolic link stands at `name` (the link
+// itself counts, whatever it leads to).
+bool fileOrLinkAt(const std::string& name);
 
 // Removes the regular file, or the symbolic link itself (never what it
 // points to), at `name`; anything else is left alone. False when nothing was
@@ -133,23 +151,45 @@ class ReplacementFile {
   // empty name, when something other than nothing, a symbolic link or a
   // regular file without other hard links stands at `name`, or when the
   // new file cannot be created.
-  bool open(const std::string& name, mode_t mode);
-  bool isOpen() const { return fd_ >= 0; }
+  // With `inPlace`, a regular file without other hard links at `name` whose
+  // directory takes no new file (a read-only mount, another account's
+  // directory) is rewritten in place instead: opened without following a
+  // link or waiting, truncated and written at commit(), its permissions
+  // narrowed to `mode`. The same happens when the rename fails.
+  bool open(const std::string& name, mode_t mode, bool inPlace = false);
+  bool isOpen() const { return fd_ >= 0 || inPlaceFd_ >= 0; }
 
-  // Adds `text` to what commit() writes; ignored when not open.
+  // Adds `text` to what commit() writes; ignored when not open. Past
+  // WRITE_THROUGH_SIZE the text so far goes to the new file at once, so a
+  // long file is never held whole in memory.
   void write(std::string_view text);
 
   // Writes, closes and renames. False when the file was not open or any
-  // step failed; the new file is then removed and the name left as it was.
+  // step failed; the new file is then removed and the name left as it was
+  // (a file rewritten in place is left empty).
   bool commit();
+
+  // Why the last open() or commit() failed ("Permission denied", "Is a
+  // FIFO", "Has other hard links").
+  const std::string& reason() const { return reason_; }
 
  private:
   void discard();
+  // Opens the regular file at name_ for rewriting in place; false when
+  // anything else stands there or it cannot be opened for writing.
+  bool openInPlace();
+  bool commitInPlace();
 
   std::string name_;
   std::string newName_;
   std::string text_;
   int fd_ = -1;
+  int inPlaceFd_ = -1;
+  bool inPlace_ = false;
+  bool writeFailed_ = false;
+  bool wroteThrough_ = false;  // part of the text is in the new file already
+  std::string reason_;
+  mode_t mode_ = 0;
 };
 
 }  // namespace vantry

@@ -20,17 +20,24 @@ namespace {
 // Tries for a name for the new file of a ReplacementFile before giving up.
 constexpr int NEW_NAME_TRIES = 16;
 
+// What a ReplacementFile holds before it writes to its new file.
+constexpr std::size_t WRITE_THROUGH_SIZE = 256 * 1024;
+
 // A FIFO or a socket would make a reader or writer wait, and a directory
 // holds no text: none of them counts as a file of the program.
 bool refusedKind(mode_t mode) {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISDIR(mode);
 }
 
-// Clears O_NONBLOCK again on a device, so that its reads and writes behave
-// as usual once the open could not wait. A regular file ignores the flag.
-bool makeBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+// Why a file of this kind is never written, in the words of the system's
+// own reasons.
+std::string refusalOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(info.st_mode)) return "Is a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "Is a socket";
+  if (S_ISLNK(info.st_mode)) return "Is a symbolic link";
+  if (S_ISREG(info.st_mode)) return "Has other hard links";
+  return "Is a device";
 }
 
 void closeKeepingErrno(int fd) {
@@ -46,6 +53,7 @@ bool writeAll(int fd, std::string_view text) {
   while (left > 0) {
     const ssize_t n = ::write(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     at += n;
     left -= static_cast<std::size_t>(n);
@@ -108,9 +116,13 @@ int openInputFile(const std::string& name, std::int64_t* regularSize) {
       ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info {};
+  // A terminal waits for someone to type, as a FIFO waits for a writer.
+  // Any other device stays without blocking, so a read that would wait
+  // fails instead.
   if (::fstat(fd, &info) != 0 || refusedKind(info.st_mode) ||
-      (!S_ISREG(info.st_mode) && !makeBlocking(fd))) {
+      (S_ISCHR(info.st_mode) && ::isatty(fd))) {
     if (refusedKind(info.st_mode)) errno = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    if (S_ISCHR(info.st_mode)) errno = ENXIO;
     closeKeepingErrno(fd);
     return -1;
   }
@@ -142,21 +154,36 @@ void closeDescriptor(int fd) { ::close(fd); }
 
 // ---------------------------------------------------------------------------
 
-int openAppendFile(const std::string& name, mode_t mode, bool create) {
+int openAppendFile(const std::string& name, mode_t mode, bool create,
+                   std::string* reason) {
   if (name.empty()) {
     errno = ENOENT;
+    if (reason) *reason = std::strerror(errno);
     return -1;
   }
-  const int fd = ::open(name.c_str(),
-                        O_WRONLY | O_APPEND | (create ? O_CREAT : 0) | O_NOFOLLOW |
-                            O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        mode);
-  if (fd < 0) return -1;
+  // Opened for reading too, so that a last line left open can be seen
+  // (endsInsideLine); a file that may only be written is appended to all
+  // the same.
+  const int flags = O_APPEND | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK |
+                    O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(name.c_str(), O_RDWR | flags, mode);
+  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | flags, mode);
+  if (fd < 0) {
+    if (reason) {
+      // A link (ELOOP) or a FIFO without a reader (ENXIO): say what stands
+      // there rather than the code the refusal came with.
+      struct stat own {};
+      const bool kind = (errno == ELOOP || errno == ENXIO) &&
+                        ::lstat(name.c_str(), &own) == 0;
+      *reason = kind ? refusalOf(own) : std::strerror(errno);
+    }
+    return -1;
+  }
   struct stat info {};
-  const bool usable =
-      ::fstat(fd, &info) == 0 && !refusedKind(info.st_mode) &&
-      (S_ISREG(info.st_mode) ? info.st_nlink <= 1 : makeBlocking(fd));
+  const bool usable = ::fstat(fd, &info) == 0 && !refusedKind(info.st_mode) &&
+                      (!S_ISREG(info.st_mode) || info.st_nlink <= 1);
   if (!usable) {
+    if (reason) *reason = refusalOf(info);
     closeKeepingErrno(fd);
     errno = EPERM;
     return -1;
@@ -165,11 +192,37 @@ int openAppendFile(const std::string& name, mode_t mode, bool create) {
 }
 
 bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
-                  bool create) {
-  const int fd = openAppendFile(name, mode, create);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, text);
-  return ::close(fd) == 0 && written;
+                  bool create, std::string* reason) {
+  std::string why;
+  const int fd = openAppendFile(name, mode, create, &why);
+  bool written = fd >= 0;
+  if (written) {
+    std::string whole;
+    if (endsInsideLine(fd)) {
+      whole = "\r\n";
+      whole += text;
+      text = whole;
+    }
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    written = n >= 0 && static_cast<std::size_t>(n) == text.size();
+    if (!written) why = std::strerror(n < 0 ? errno : ENOSPC);
+    if (::close(fd) != 0 && written) {
+      written = false;
+      why = std::strerror(errno);
+    }
+  }
+  if (!written && reason) *reason = why;
+  return written;
+}
+
+bool endsInsideLine(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size == 0) {
+    return false;
+  }
+  char last = '\n';
+  return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
 }
 
 bool createEmptyFile(const std::string& name, mode_t mode) {
@@ -189,6 +242,12 @@ bool createEmptyFile(const std::string& name, mode_t mode) {
   return made;
 }
 
+bool fileOrLinkAt(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::lstat(name.c_str(), &info) == 0 &&
+         (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
 bool removeFileOrLink(const std::string& name) {
   struct stat info {};
   if (name.empty() || ::lstat(name.c_str(), &info) != 0) return false;
@@ -200,17 +259,31 @@ bool removeFileOrLink(const std::string& name) {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-bool ReplacementFile::open(const std::string& name, mode_t mode) {
+bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
   discard();
-  if (name.empty()) return false;
+  reason_.clear();
+  if (name.empty()) {
+    reason_ = std::strerror(ENOENT);
+    return false;
+  }
   struct stat info {};
   if (::lstat(name.c_str(), &info) == 0) {
     const bool replaceable =
         S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink <= 1);
-    if (!replaceable) return false;
+    if (!replaceable) {
+      reason_ = refusalOf(info);
+      return false;
+    }
   } else if (errno != ENOENT) {
+    reason_ = std::strerror(errno);
     return false;
   }
+  name_ = name;
+  mode_ = mode;
+  inPlace_ = inPlace;
+  writeFailed_ = false;
+  wroteThrough_ = false;
+  text_.clear();
   for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
     newName_ = newNameBeside(name);
     fd_ = ::open(newName_.c_str(),
@@ -219,34 +292,92 @@ bool ReplacementFile::open(const std::string& name, mode_t mode) {
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
+    reason_ = std::strerror(errno);
     newName_.clear();
+    if (inPlace_ && openInPlace()) return true;
+    name_.clear();
     return false;
   }
-  name_ = name;
-  text_.clear();
   return true;
 }
 
 void ReplacementFile::write(std::string_view text) {
-  if (fd_ >= 0) text_ += text;
+  if (!isOpen()) return;
+  text_ += text;
+  // A file rewritten in place is truncated only at commit(): it keeps all.
+  if (fd_ >= 0 && text_.size() >= WRITE_THROUGH_SIZE) {
+    wroteThrough_ = true;
+    if (!writeFailed_ && !writeAll(fd_, text_)) {
+      writeFailed_ = true;
+      reason_ = std::strerror(errno);
+    }
+    text_.clear();
+  }
 }
 
 bool ReplacementFile::commit() {
+  if (inPlaceFd_ >= 0) return commitInPlace();
   if (fd_ < 0) return false;
-  bool written = writeAll(fd_, text_);
-  if (::close(fd_) != 0) written = false;
+  bool written = !writeFailed_ && writeAll(fd_, text_);
+  if (!written && !writeFailed_) reason_ = std::strerror(errno);
+  if (::close(fd_) != 0 && written) {
+    written = false;
+    reason_ = std::strerror(errno);
+  }
   fd_ = -1;
   if (written && ::rename(newName_.c_str(), name_.c_str()) == 0) {
     newName_.clear();
     return true;
   }
+  if (written) reason_ = std::strerror(errno);
+  // A directory that took the new file but refuses the rename (another
+  // account's file under the sticky bit): the old file is rewritten.
+  const bool renameRefused = written;
+  ::unlink(newName_.c_str());
+  newName_.clear();
+  if (renameRefused && inPlace_ && !wroteThrough_ && openInPlace()) {
+    return commitInPlace();
+  }
   discard();
   return false;
+}
+
+bool ReplacementFile::openInPlace() {
+  const int fd = ::open(name_.c_str(),
+                        O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool regular =
+      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+  // Never wider than a new file would be: a file others may read cannot
+  // take a password unless its mode can be narrowed.
+  const mode_t narrowed = info.st_mode & mode_ & 07777;
+  if (!regular || (::fchmod(fd, narrowed) != 0 && (info.st_mode & 07777) != narrowed)) {
+    closeKeepingErrno(fd);
+    return false;
+  }
+  inPlaceFd_ = fd;
+  return true;
+}
+
+bool ReplacementFile::commitInPlace() {
+  bool written = ::ftruncate(inPlaceFd_, 0) == 0 && writeAll(inPlaceFd_, text_);
+  // Nothing half-written stays: a failed rewrite leaves the file empty.
+  if (!written) {
+    reason_ = std::strerror(errno);
+    (void)::ftruncate(inPlaceFd_, 0);
+  }
+  if (::close(inPlaceFd_) != 0) written = false;
+  inPlaceFd_ = -1;
+  text_.clear();
+  return written;
 }
 
 void ReplacementFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
+  inPlaceFd_ = -1;
   if (!newName_.empty()) ::unlink(newName_.c_str());
   newName_.clear();
   text_.clear();

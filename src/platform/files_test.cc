@@ -144,9 +144,9 @@ TEST_P(InputKindTest, OpensWithoutWaitingOrRefuses) {
   EXPECT_EQ(fd >= 0, c.opens);
   if (fd >= 0) {
     EXPECT_EQ(size, c.size);
-    // A device reads as usual once open; a regular file ignores the flag.
+    // A device stays non-blocking: a read that would wait fails instead.
     if (size < 0) {
-      EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
+      EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "made blocking";
     }
     ::close(fd);
   }
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OwnedFileTest, DeviceNamedDirectlyTakesLogLinesButNoFlag) {
   const int fd = openAppendFile("/dev/null", SHARED_FILE_MODE);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);  // a write never waits
   EXPECT_EQ(::write(fd, "x\n", 2), 2);
   ::close(fd);
   EXPECT_FALSE(createEmptyFile("/dev/null", SHARED_FILE_MODE));

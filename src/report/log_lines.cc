@@ -138,8 +138,14 @@ int YearTracker::observe(const LogStamp& stamp) {
 int yearOfLastStamp(const LogStamp& last, const std::tm& today) {
   const int year = today.tm_year + 1900;
   const int todayOrdinal = ordinal(today.tm_mon + 1, today.tm_mday);
-  return ordinal(last.month, last.day) > todayOrdinal + SLACK_DAYS ? year - 1
-                                                                   : year;
+  return yearHoldingStamp(
+      ordinal(last.month, last.day) > todayOrdinal + SLACK_DAYS ? year - 1 : year,
+      last);
+}
+
+int yearHoldingStamp(int year, const LogStamp& stamp) {
+  while (stamp.day > daysIn(year, stamp.month) && stamp.month == 2) --year;
+  return year;
 }
 
 }  // namespace vantry

@@ -95,7 +95,12 @@ class YearTracker {
 // The year of the log's last stamp: this year, unless the stamp's day lies
 // after `today` (then last year). One day of room is left for a clock or
 // time zone that runs ahead.
+// A 29 February stamp takes the latest leap year up to that one.
 int yearOfLastStamp(const LogStamp& last, const std::tm& today);
+
+// `year`, or for a stamp of 29 February the latest leap year not after it:
+// a stamp only ever gets a year in which its day exists.
+int yearHoldingStamp(int year, const LogStamp& stamp);
 
 }  // namespace vantry
 

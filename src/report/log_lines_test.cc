@@ -124,6 +124,31 @@ TEST(YearOfLastStamp, IsThisYearUnlessTheDayLiesAhead) {
   EXPECT_EQ(yearOfLastStamp(on(12, 31), today), 2025);
 }
 
+// 29 February gets a year that has it: counted back to the latest leap
+// year, never 2025-02-29.
+TEST(YearOfLastStamp, TwentyNinthOfFebruaryOnlyInALeapYear) {
+  const struct {
+    int year, month, day;  // today
+    int expected;
+  } cases[] = {
+      {2026, 1, 15, 2024},  // the day lies ahead: last year, 2025, lacks it
+      {2026, 3, 10, 2024},  // behind: this year lacks it too
+      {2028, 3, 1, 2028},   // a leap year holds it
+      {2029, 1, 1, 2028},
+      {2101, 1, 1, 2096},   // 2100 is no leap year
+  };
+  for (const auto& c : cases) {
+    std::tm today{};
+    today.tm_year = c.year - 1900;
+    today.tm_mon = c.month - 1;
+    today.tm_mday = c.day;
+    EXPECT_EQ(yearOfLastStamp(on(2, 29), today), c.expected) << c.year;
+  }
+  EXPECT_EQ(yearHoldingStamp(2025, on(2, 28)), 2025);
+  EXPECT_EQ(yearHoldingStamp(2025, on(3, 1)), 2025);
+  EXPECT_EQ(yearHoldingStamp(2027, on(2, 29)), 2024);
+}
+
 TEST(ParseDate, TakesOnlyRealDays) {
   LogDate date;
   ASSERT_TRUE(parseDate("2028-02-29", date));

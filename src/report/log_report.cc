@@ -191,7 +191,8 @@ bool readActivityLog(std::istream& in, const std::tm& today,
     }
     int year = firstYear;
     if (line.kind == LogLineKind::Message) {
-      year = firstYear + yearsSoFar.observe(line.stamp);
+      year = yearHoldingStamp(firstYear + yearsSoFar.observe(line.stamp),
+                              line.stamp);
     }
     if (assembler.take(line, year, number)) take(assembler.done());
   }

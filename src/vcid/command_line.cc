@@ -98,6 +98,13 @@ bool loadConfiguration(const std::string& fileName, Settings& settings,
     return false;
   }
   settings.readConfigFile(file, warnings);
+  if (const std::int32_t longLine = settings.longLine()) {
+    // vantryp stops on such a file as on one it cannot open.
+    error = "cannot read configuration file \"" + fileName + "\" whole: line " +
+            std::to_string(longLine) + " is longer than " +
+            std::to_string(CONFIG_LINE_MAX) + " characters";
+    return false;
+  }
   return true;
 }
 

@@ -200,7 +200,22 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
       }
       break;
     case FileUse::Write:
-      if (exists) {
+      if (exists && !folderWritable) {
+        // No new file can take the name and the old one cannot be removed:
+        // a run rewrites it in place, or, where it cannot, ends with exit
+        // code 0 so that the earlier call's file is never run.
+        struct stat own {};
+        const bool rewritable = ::lstat(name.c_str(), &own) == 0 &&
+                                S_ISREG(own.st_mode) && own.st_nlink == 1 &&
+                                canAccess(name, W_OK);
+        check.problem = !rewritable;
+        check.state = "exists" + kind +
+                      (rewritable ? ", its directory cannot be written: rewritten "
+                                    "in place by every run"
+                                  : ", cannot be replaced: its directory cannot be "
+                                    "written nor the file itself; runs end with "
+                                    "exit code 0");
+      } else if (exists) {
         check.problem = !canAccess(name, W_OK);
         check.state = "exists" + kind + (check.problem ? ", cannot be written" : ", writable");
       } else {
@@ -216,18 +231,6 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
                                     : ", its directory cannot be written");
       break;
   }
-}
-
-// The first line the configuration reader never reached, or 0.
-std::int32_t lineThatEndedReading(const std::string& configFile) {
-  InputFile in(configFile);
-  std::string line;
-  std::int32_t number = 0;
-  for (LineRead read; (read = readLine(in, line, CONFIG_LINE_MAX)) != LineRead::End;) {
-    ++number;
-    if (read == LineRead::TooLong) return number;
-  }
-  return 0;
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -270,6 +273,13 @@ std::vector<FileCheck> fileChecks(const Settings& settings) {
 
 std::vector<std::string> settingNotes(const Settings& settings) {
   std::vector<std::string> notes;
+  for (const ConfigKeyInfo& row : CONFIG_KEY_TABLE) {
+    if (row.kind != KeyKind::Flag || settings.textValue(row.key).empty()) continue;
+    notes.push_back(std::string(row.name) + " is followed by \"" +
+                    settings.textValue(row.key) +
+                    "\", which is ignored: a flag is on whenever its key is "
+                    "present. Remove the line to turn it off.");
+  }
   const std::string& toggle = settings.apwKeyToggle();
   if (toggle.empty()) {
     notes.push_back(
@@ -420,11 +430,6 @@ int configCommand(const std::vector<std::string>& args, std::ostream& out,
   text << '\n';
   for (const Settings::UnknownKey& unknown : settings.unknownKeys()) {
     text << "  line " << unknown.line << ": \"" << unknown.key << "\"\n";
-  }
-  if (std::int32_t stop = lineThatEndedReading(line.configFile)) {
-    text << "  line " << stop << " is longer than " << CONFIG_LINE_MAX
-         << " characters: reading stopped there, and it and every later line "
-            "have no effect\n";
   }
 
   const std::vector<FileCheck> checks = fileChecks(settings);

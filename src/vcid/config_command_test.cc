@@ -154,6 +154,42 @@ TEST(SettingNotes, WarnAboutSurprisingCombinations) {
   EXPECT_TRUE(has(notes(quiet + "CID_DIF_LOW 70\n"), "no Caller ID time passes"));
 }
 
+// A flag is on whenever its key is present, whatever follows it: a value
+// after a flag is noted, so "AUTOLOGIN OFF" never passes for off.
+TEST(SettingNotes, EveryFlagGivenAValue) {
+  TempDir dir;
+  const std::string quiet = "AUTOPASSWORD\nAPW_KEYTOGGLE X\nLOAD_BBS max\n";
+  const struct {
+    const char* line;
+    const char* note;  // "" for none
+  } cases[] = {
+      {"AUTOLOGIN OFF",
+       "AUTOLOGIN is followed by \"OFF\", which is ignored: a flag is on whenever "
+       "its key is present. Remove the line to turn it off."},
+      {"autologin no ; comment",
+       "AUTOLOGIN is followed by \"no\", which is ignored: a flag is on whenever "
+       "its key is present. Remove the line to turn it off."},
+      {"NOSOUND 0", "NOSOUND is followed by \"0\""},
+      {"FORCELIST false", "FORCELIST is followed by \"false\""},
+      {"AUTOLOGIN", ""},
+      {"AUTOLOGIN   ; on", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<std::string> notes =
+        settingNotes(load(dir.write("vantry.cfg", quiet + c.line + "\n")));
+    const auto noted = std::find_if(notes.begin(), notes.end(), [](const std::string& n) {
+      return n.find(" is followed by ") != std::string::npos;
+    });
+    if (*c.note == '\0') {
+      EXPECT_EQ(noted, notes.end());
+    } else {
+      ASSERT_NE(noted, notes.end());
+      EXPECT_EQ(noted->rfind(c.note, 0), 0u) << *noted;
+    }
+  }
+}
+
 class ConfigCommandTest : public ::testing::Test {
  protected:
   int run(const std::vector<std::string>& args) {
@@ -167,21 +203,32 @@ class ConfigCommandTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(ConfigCommandTest, ReportsUnknownKeysAndALineThatStopsTheReading) {
+TEST_F(ConfigCommandTest, ReportsUnknownKeys) {
+  dir_.write("Mailer.log", "");
+  const std::string config = dir_.write(
+      "vantry.cfg", "MAILERLOGFILE " + dir_.file("Mailer.log") +
+                        "\nBOGUS 1\n\nAUTOLOGON\nAUTOLOGIN\n");
+  EXPECT_EQ(run({"-C", config}), 0) << err_.str();
+  const std::string text = out_.str();
+  EXPECT_NE(text.find("Unknown keys:\n  line 2: \"BOGUS\"\n  line 4: \"AUTOLOGON\"\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("AUTOLOGIN           on"), std::string::npos) << text;
+  EXPECT_EQ(err_.str(), "");
+}
+
+// A line too long to read ends the reading; the keys after it would keep
+// their defaults, so the configuration is refused as vantryp refuses it.
+TEST_F(ConfigCommandTest, ALineTooLongIsAConfigurationError) {
   dir_.write("Mailer.log", "");
   const std::string config = dir_.write(
       "vantry.cfg", "MAILERLOGFILE " + dir_.file("Mailer.log") +
                         "\nBOGUS 1\n\nAUTOLOGON\n" + std::string(600, 'x') +
                         "\nAUTOLOGIN\n");
-  EXPECT_EQ(run({"-C", config}), 0) << err_.str();
-  const std::string text = out_.str();
-  EXPECT_NE(text.find("Unknown keys:\n  line 2: \"BOGUS\"\n  line 4: \"AUTOLOGON\"\n"
-                      "  line 5 is longer than 509 characters"),
-            std::string::npos)
-      << text;
-  // The line after the long one never took effect.
-  EXPECT_NE(text.find("AUTOLOGIN           off"), std::string::npos) << text;
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(run({"-C", config}), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "vcid config: cannot read configuration file \"" + config +
+                            "\" whole: line 5 is longer than 509 characters\n");
 }
 
 TEST_F(ConfigCommandTest, FailsWhenAFileTheProgramNeedsIsUnusable) {

@@ -77,32 +77,48 @@ int mkusersCommand(const std::vector<std::string>& args, std::ostream& out,
   const std::string& csvName = line.positional[0];
   const std::string& outName = line.positional[1];
 
+  // Only a regular file is read: a device such as /dev/zero never ends,
+  // and a pipe or terminal would wait.
   InputFile csv(csvName);
-  if (!csv.isOpen()) {
-    err << "vcid mkusers: cannot read \"" << csvName << "\"\n";
-    return VCID_FAILED;
-  }
-  std::vector<UserFields> users;
-  if (!readUsersCsv(csv, users, error)) {
-    err << "vcid mkusers: " << csvName << " " << error << '\n';
+  if (!csv.isOpen() || !csv.isRegularFile()) {
+    err << "vcid mkusers: cannot read \"" << csvName << "\""
+        << (csv.isOpen() ? ": not a regular file" : "") << "\n";
     return VCID_FAILED;
   }
 
   // The user file holds passwords: it is written whole to a new file that
   // only its owner may read, and takes its name only when complete, so an
-  // interrupted run leaves no half-written user file under the name.
+  // interrupted run leaves no half-written user file under the name. Each
+  // user goes to it as soon as read, so memory stays the same however long
+  // the CSV is.
   ReplacementFile file;
   if (nameTaken(outName) || !file.open(outName, PRIVATE_FILE_MODE)) {
     err << "vcid mkusers: cannot create \"" << outName
         << "\" (it exists already, or the directory cannot be written)\n";
     return VCID_FAILED;
   }
-  for (const UserFields& user : users) file.write(encodeUserRecord(user, *layout));
-  if (!file.commit()) {
-    err << "vcid mkusers: cannot write \"" << outName << "\"\n";
+  std::size_t count = 0;
+  const bool read = readUsersCsv(
+      csv,
+      [&](const UserFields& user) {
+        file.write(encodeUserRecord(user, *layout));
+        ++count;
+        return true;
+      },
+      error);
+  if (!read || csv.readFailed()) {
+    // The new file is removed when `file` goes.
+    err << "vcid mkusers: " << csvName << " "
+        << (read ? std::string("cannot be read to its end") : error) << '\n';
     return VCID_FAILED;
   }
-  out << "Wrote " << users.size() << (users.size() == 1 ? " user" : " users")
+  if (!file.commit()) {
+    err << "vcid mkusers: cannot write \"" << outName << "\": " << file.reason()
+        << "\n";
+    return VCID_FAILED;
+  }
+  const std::size_t users = count;
+  out << "Wrote " << users << (users == 1 ? " user" : " users")
       << " to \"" << outName << "\"\n";
   return VCID_OK;
 }

@@ -1,9 +1,9 @@
 #include "vcid/report_command.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "report/log_report.h"
 #include "report/report_text.h"
 #include "text/caret_text.h"
@@ -112,8 +112,8 @@ int reportCommand(const std::vector<std::string>& args, std::ostream& out,
         << "\" is not a regular file\n";
     return VCID_FAILED;
   }
-  std::ifstream in(heading.logName, std::ios::binary);
-  if (!in) {
+  InputFile in(heading.logName);
+  if (!in.isOpen()) {
     err << "vcid report: cannot read activity log \""
         << caretText(heading.logName) << "\"\n";
     return VCID_FAILED;
@@ -135,12 +135,14 @@ int reportCommand(const std::vector<std::string>& args, std::ostream& out,
     return VCID_FAILED;
   }
   if (line.has("--html")) {
+    // Written whole beside its name and renamed over it: a link there is
+    // replaced, never written through, and a FIFO is refused at once.
     const std::string page = line.value("--html");
-    std::ofstream html(page, std::ios::binary | std::ios::trunc);
-    html << htmlReport(report, heading);
-    html.close();
-    if (!html) {
-      err << "vcid report: cannot write HTML page \"" << caretText(page) << "\"\n";
+    ReplacementFile html;
+    if (html.open(page, SHARED_FILE_MODE)) html.write(htmlReport(report, heading));
+    if (!html.commit()) {
+      err << "vcid report: cannot write HTML page \"" << caretText(page)
+          << "\": " << html.reason() << "\n";
       return VCID_FAILED;
     }
   }

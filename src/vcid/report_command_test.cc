@@ -205,7 +205,8 @@ TEST_F(ReportCommandTest, WritesOneSelfContainedPage) {
   const Result unwritable = report({dir_.file("vantry.log"), "--html", dir_.path()});
   EXPECT_EQ(unwritable.code, 1);
   EXPECT_EQ(unwritable.err,
-            "vcid report: cannot write HTML page \"" + dir_.path() + "\"\n");
+            "vcid report: cannot write HTML page \"" + dir_.path() +
+                "\": Is a directory\n");
 }
 
 TEST_F(ReportCommandTest, HelpNamesEveryOption) {

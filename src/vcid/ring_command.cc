@@ -1,9 +1,9 @@
 #include "vcid/ring_command.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "config/settings.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "platform/time_format.h"
 #include "vcid/command_line.h"
@@ -98,28 +98,6 @@ std::string callFromCommandLine(const CommandLine& line, RingCall& call) {
   return checkText("the name", call.name);
 }
 
-// True when the file exists, is not empty and its last byte ends no line:
-// the block must not be glued onto that line.
-bool endsInsideLine(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in.is_open()) return false;
-  in.seekg(0, std::ios::end);
-  if (!in || in.tellg() <= 0) return false;
-  in.seekg(-1, std::ios::end);
-  char last = '\n';
-  in.get(last);
-  return in && last != '\n';
-}
-
-// Appends `text` to the file; false when it could not be written whole.
-bool appendToFile(const std::string& fileName, const std::string& text) {
-  std::ofstream out(fileName, std::ios::out | std::ios::app | std::ios::binary);
-  if (!out.is_open()) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 std::string mailerStamp(const std::tm& local, char level) {
@@ -192,10 +170,14 @@ int ringCommand(const std::vector<std::string>& args, std::ostream& out,
 
   const std::vector<std::string> block =
       callerIdBlock(call, localTime(platform.now()));
-  std::string text = endsInsideLine(mailerLog) ? LINE_END : "";
+  std::string text;
   for (const std::string& blockLine : block) text += blockLine + LINE_END;
-  if (!appendToFile(mailerLog, text)) {
-    err << "vcid ring: cannot append to mailer log \"" << mailerLog << "\"\n";
+  // Appended as the run's own log is: no link followed, no FIFO waited on,
+  // and a last line the mailer left open ended first.
+  std::string reason;
+  if (!appendToFile(mailerLog, text, SHARED_FILE_MODE, true, &reason)) {
+    err << "vcid ring: cannot append to mailer log \"" << mailerLog
+        << "\": " << reason << "\n";
     return VCID_FAILED;
   }
 

@@ -209,7 +209,8 @@ TEST_F(RingCommandTest, ReportsConfigurationFaults) {
       dir_.write("dir.cfg", "MAILERLOGFILE " + dir_.path() + "\r\n");
   err.str("");
   EXPECT_EQ(ringCommand({"555", "-C", intoDirectory}, out, err, platform_), 1);
-  EXPECT_EQ(err.str(), "vcid ring: cannot append to mailer log \"" + dir_.path() + "\"\n");
+  EXPECT_EQ(err.str(), "vcid ring: cannot append to mailer log \"" + dir_.path() +
+                           "\": Is a directory\n");
   EXPECT_EQ(out.str(), "");
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/text_file.h"
 #include "text/cp437.h"
 #include "text/text.h"
 
@@ -194,14 +195,32 @@ bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
 
 bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
                   std::string& error) {
+  return readUsersCsv(
+      in,
+      [&users](const UserFields& user) {
+        users.push_back(user);
+        return true;
+      },
+      error);
+}
+
+bool readUsersCsv(std::istream& in,
+                  const std::function<bool(const UserFields&)>& take,
+                  std::string& error) {
   std::array<std::size_t, ColumnCount> where{};
   std::size_t columns = 0;
   bool headerRead = false;
   std::string text;
   std::string line;
   std::vector<std::string> fields;
-  for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+  int lineNumber = 0;
+  for (LineRead read; (read = readLine(in, text, USERS_CSV_LINE_MAX)) != LineRead::End;) {
+    ++lineNumber;
+    if (read == LineRead::TooLong) {
+      error = "line " + std::to_string(lineNumber) + " is longer than " +
+              std::to_string(USERS_CSV_LINE_MAX) + " characters";
+      return false;
+    }
     if (lineNumber == 1 && text.starts_with(BYTE_ORDER_MARK)) {
       text.erase(0, BYTE_ORDER_MARK.size());
     }
@@ -235,7 +254,7 @@ bool readUsersCsv(std::istream& in, std::vector<UserFields>& users,
       error = "line " + std::to_string(lineNumber) + ": " + reason;
       return false;
     }
-    users.push_back(std::move(user));
+    if (!take(user)) return false;
   }
   if (!headerRead) {
     error = "no header line";

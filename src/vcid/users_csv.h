@@ -12,6 +12,8 @@
 #ifndef VANTRY_VCID_USERS_CSV_H_
 #define VANTRY_VCID_USERS_CSV_H_
 
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -25,6 +27,18 @@ namespace vantry {
 // unterminated quote or text after a closing quote.
 [[nodiscard]] bool splitCsvLine(std::string_view line, std::vector<std::string>& fields,
                   std::string& error);
+
+// The longest line read, line end not counted: every field at its longest,
+// quoted, with room to spare.
+inline constexpr std::size_t USERS_CSV_LINE_MAX = 1024;
+
+// Reads the users one at a time, handing each to `take`, so that memory
+// does not grow with the input. False with "line N: reason" in `error` at
+// the first fault (a line longer than USERS_CSV_LINE_MAX among them), or
+// when `take` returns false.
+[[nodiscard]] bool readUsersCsv(std::istream& in,
+                                const std::function<bool(const UserFields&)>& take,
+                                std::string& error);
 
 // Reads every user. False with "line N: reason" in `error` at the first
 // fault ("line N, column C: reason" for a character with no code page 437

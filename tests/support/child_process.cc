@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,6 +125,25 @@ std::size_t ChildGroup::add(const std::string& program,
     if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
     if (::chdir(directory.c_str()) != 0) _exit(126);
     if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
+    if (!options.readOnlyDirectory.empty()) {
+      const char* dir = options.readOnlyDirectory.c_str();
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
+          ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                  nullptr) != 0) {
+        _exit(kNoPrivateMount);
+      }
+      // The working directory, taken before the mount, still led to the
+      // writable one.
+      if (::chdir(directory.c_str()) != 0) _exit(126);
+    }
+    if (options.runAsUid >= 0) {
+      const auto id = static_cast<uid_t>(options.runAsUid);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) {
+        _exit(125);
+      }
+    }
     if (options.fileSizeLimit >= 0) {
       // A write past the limit then fails with EFBIG instead of killing
       // the child with SIGXFSZ, unless the kill is wanted.

@@ -35,7 +35,17 @@ struct ChildOptions {
   // The child's LC_ALL: the C locale unless a test asks for another, so
   // that the console's character set never depends on the machine's.
   std::string locale = "C";
+  // When not negative, the child runs as this user and group (set by a
+  // test running as root), with no supplementary groups.
+  int runAsUid = -1;
+  // When not empty, the child gets a private mount namespace in which this
+  // directory is bound read-only; the machine's own mounts are untouched.
+  // A child that cannot make it (no root) exits with kNoPrivateMount.
+  std::string readOnlyDirectory;
 };
+
+// The exit code of a child that could not make its private mount.
+inline constexpr int kNoPrivateMount = 124;
 
 // A group of children that wait at a common gate until release(); each
 // then runs `program` with `args` in `directory`.
