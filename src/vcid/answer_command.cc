@@ -105,17 +105,6 @@ class SystemLog {
   std::string port_;
 };
 
-// True when the file exists and its last byte ends no line.
-bool endsInsideLine(const std::string& fileName) {
-  InputFile in(fileName);
-  if (!in.isOpen()) return false;
-  in.seekg(-1, std::ios::end);
-  if (!in) return false;
-  char last = '\n';
-  in.get(last);
-  return in && last != '\n';
-}
-
 std::string environmentValue(ProcessServices& process, const char* name) {
   return process.environment(name).value_or("");
 }
@@ -260,9 +249,8 @@ int answerCommand(const std::vector<std::string>& args, std::ostream& out,
     log.write(SystemLogLevel::Warning, reason);
   }
   const std::string& mailerLog = settings.mailerLogFile();
-  const std::string text =
-      endsInsideLine(mailerLog) ? std::string(LINE_END) + block.text : block.text;
-  if (!appendToFile(mailerLog, text, SHARED_FILE_MODE)) {
+  // The file layer ends a last line the mailer left open.
+  if (!appendToFile(mailerLog, block.text, SHARED_FILE_MODE)) {
     log.write(SystemLogLevel::Error, "cannot append to mailer log \"" +
                                          caretControls(mailerLog) + "\"");
   }
