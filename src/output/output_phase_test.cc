@@ -345,7 +345,7 @@ TEST_F(OutputPhaseTest, UntypableNamesAndPasswordsNeverReachTheBatchFile) {
 }
 
 // Maximus reads a password from type-ahead as one word and a name up to its
-// semicolon; a POSIX shell may run the batch file and expands "$", a
+// semicolon, parting its words at blanks and commas; a POSIX shell may run the batch file and expands "$", a
 // backquote and a backslash inside double quotes. None of these is typed.
 TEST_F(OutputPhaseTest, KeystrokesMaximusWouldMisreadOrAShellExpandAreWithheld) {
   const char kName[] = "\a *WARNING: User name cannot be typed safely; auto-login withheld\n";
@@ -371,9 +371,10 @@ TEST_F(OutputPhaseTest, KeystrokesMaximusWouldMisreadOrAShellExpandAreWithheld) 
       {"$(reboot)", "secret", NoAutoLogin, kName, command},
       {"Pat `id`", "secret", NoAutoLogin, kName, command},
       {"Pat\\Smith", "secret", NoAutoLogin, kName, command},
-      // A blank or a comma in a name is Maximus's own: typed.
-      {"Smith, Pat", "secret", AutoLoginAutoPassword, "",
-       command + " \"-jSmith, Pat;Y;secret;\""},
+      // Maximus parts a name's words at a comma and drops it: "Smith, Pat"
+      // would be looked up as "Smith Pat", so it is never typed.
+      {"Smith, Pat", "secret", NoAutoLogin, kName, command},
+      {"Smith,Pat", "secret", NoAutoLogin, kName, command},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " / " + c.password);

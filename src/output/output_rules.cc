@@ -8,8 +8,10 @@ namespace {
 
 // Expanded by a POSIX shell even inside double quotes.
 constexpr std::string_view SHELL_EXPANDED = "$`\\";
-// End a name in Maximus's type-ahead.
-constexpr std::string_view NAME_ENDS = ";";
+// Break a name in Maximus's type-ahead: ";" ends it, and a comma parts
+// its words as a blank does and is dropped, so "Smith, Jane" would be
+// looked up as "Smith Jane".
+constexpr std::string_view NAME_ENDS = ";,";
 // End a password, which Maximus reads as one word.
 constexpr std::string_view PASSWORD_ENDS = " ,;";
 

@@ -20,12 +20,15 @@ enum class KeystrokeField { Name, Password };
 // True when `text` can be typed as that answer. Both must stand inside the
 // double-quoted argument (see typableInBatch) and expand in no shell that
 // may run the batch file: no "$", backquote or backslash. Maximus reads a
-// name up to ";", so a name holds no ";"; it reads a password as one word,
-// ended by a blank, "," or ";", so a password holds none of those. A single
-// quote is typed in both forms (the shell form writes it '\'').
+// name word by word up to ";", parting the words at blanks and commas and
+// dropping the commas, so a name holds no ";" and no ","; it reads a
+// password as one word, ended by a blank, "," or ";", so a password holds
+// none of those. A single quote is typed in both forms (the shell form
+// writes it '\'').
 //   canBeTyped(KeystrokeField::Name, "Pat Smith")       -> true
 //   canBeTyped(KeystrokeField::Password, "open sesame") -> false
 //   canBeTyped(KeystrokeField::Name, "Pat O'Brien")     -> true
+//   canBeTyped(KeystrokeField::Name, "Smith, Jane")     -> false
 [[nodiscard]] bool canBeTyped(KeystrokeField field, std::string_view text);
 
 // At level 1 or 2, a name that cannot be typed (canBeTyped) raises the

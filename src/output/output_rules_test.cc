@@ -9,7 +9,8 @@ namespace vantry {
 namespace {
 
 // What Maximus takes from type-ahead and what no shell expands: a name is
-// read up to ";", a password as one word; "$", backquote and backslash are
+// read up to ";" with a comma parting words like a blank (and dropped), a
+// password as one word; "$", backquote and backslash are
 // expanded by a POSIX shell even inside double quotes.
 TEST(CanBeTypedTest, NamesAndPasswordsThatMaximusAndTheShellTakeAsWritten) {
   struct Case {
@@ -20,7 +21,8 @@ TEST(CanBeTypedTest, NamesAndPasswordsThatMaximusAndTheShellTakeAsWritten) {
   const std::vector<Case> cases = {
       {"Pat Smith", true, false},       // a blank ends a password
       {"open sesame", true, false},
-      {"Smith, Pat", true, false},      // so does a comma
+      {"Smith, Pat", false, false},     // so does a comma; in a name it is dropped
+      {"Smith,Pat", false, false},
       {"Pat;Smith", false, false},      // and a semicolon ends both
       {"open;", false, false},
       {"$(touch pwned)", false, false}, // command substitution
