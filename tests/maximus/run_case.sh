@@ -16,7 +16,10 @@
 #   name | users | call | settings | verdict | keystrokes | screen | then
 # users:      "mkusers" (users.csv written with vcid mkusers --record 468),
 #             "maximus" (maximus-users.txt, each user created by a first
-#             logon in Maximus itself, which stores the password as a digest)
+#             logon in Maximus itself, which stores the password as a digest),
+#             "signup" (users.csv as for "mkusers", then each user of
+#             maximus-signups.txt signed up through Maximus's new-user logon
+#             on that board, at the level Maximus gives a new caller)
 #             or "none" (the board's empty user file)
 # call:       the arguments of vcid ring
 # settings:   configuration lines added to the rig's (",") ; "-KEY" drops a
@@ -203,12 +206,16 @@ check_screen() {
   esac
 }
 
-# A first logon in Maximus itself, as the board's first users sign up:
-# name, city, phone and password typed at Maximus's prompts. Maximus
-# stores the password as a digest.
+# A first logon in Maximus itself: name, city, phone and password typed at
+# Maximus's prompts. Maximus stores the password as a digest. With "first"
+# as the fifth argument Maximus runs with -c, as the board's first users
+# sign up (at SysOp level); with "new" as a new caller of a board that has
+# its users (at Maximus's logon level).
 create_user_in_maximus() {
-  local who="$1" city="$2" phone="$3" password="$4" line deadline
-  start_pane "bin/max etc/max -c -k -j-"
+  local who="$1" city="$2" phone="$3" password="$4" how="$5" line deadline
+  local create="-c "
+  [ "$how" = new ] && create=""
+  start_pane "bin/max etc/max ${create}-k -j-"
   wait_prompt "What is your name"
   type_line "$who"
   wait_prompt "[Y,n]?"
@@ -246,24 +253,37 @@ create_user_in_maximus() {
 
 # The board's users.
 case "$users" in
-  mkusers)
+  mkusers | signup)
     "$vcid" mkusers --record 468 "$here/users.csv" "$board/etc/user.bbs.new" > /dev/null ||
       failed "vcid mkusers --record 468 failed"
     # Maximus rebuilds its name index when the record counts differ.
     mv "$board/etc/user.bbs.new" "$board/etc/user.bbs"
     rm -f "$board/etc/user.idx"
     ;;
-  maximus)
+esac
+case "$users" in
+  maximus | signup)
     signup_day="$(date +%F)"
+    signups="$here/maximus-users.txt" how=first signup_level=100
+    if [ "$users" = signup ]; then
+      signups="$here/maximus-signups.txt" how=new
+      # The level of the class Maximus's control file names for new callers.
+      logon_class="$(awk 'tolower($1) == "logon" && tolower($2) == "level" { print $3; exit }' \
+        "$board/etc/max.ctl")"
+      signup_level="$(awk -v class="$logon_class" '
+        tolower($1) == "access" { inside = (tolower($2) == tolower(class)) }
+        inside && tolower($1) == "level" { print $2; exit }' "$board/etc/access.ctl")"
+      [ -n "$signup_level" ] || failed "no level for the logon class \"$logon_class\""
+    fi
     while IFS='|' read -r who city phone password; do
       case "$who" in '' | '#'*) continue ;; esac
       create_user_in_maximus "$(trim "$who")" "$(trim "$city")" \
-        "$(trim "$phone")" "$(trim "$password")"
-    done < "$here/maximus-users.txt"
+        "$(trim "$phone")" "$(trim "$password")" "$how"
+    done < "$signups"
     # The call's log starts afresh.
     rm -f "$max_log"
     ;;
-  none) ;;
+  mkusers | none) ;;
   *) echo "unknown users \"$users\"" >&2; exit 1 ;;
 esac
 
@@ -305,22 +325,23 @@ cd "$work" || exit 1
 
 # The user file as Maximus wrote it, read with the 468-byte layout: every
 # user signed up today, at SysOp level (the first users of a board made
-# with -c), with the password as a digest. Read with the 460-byte layout,
-# vcid names the setting to use.
-if [ "$users" = maximus ]; then
+# with -c) or at the logon level (new callers), with the password as a
+# digest. Read with the 460-byte layout, vcid names the setting to use.
+if [ "$users" = maximus ] || [ "$users" = signup ]; then
   "$vcid" users --csv -C vantry.cfg > users.csv 2> users.err ||
     failed "vcid users failed: $(cat users.err)"
   [ -s users.err ] && failed "vcid users with USER_BBS_RECORD 468: $(cat users.err)"
   while IFS='|' read -r who city phone password; do
     case "$who" in '' | '#'*) continue ;; esac
     awk -F, -v who="$(trim "$who")" -v city="$(trim "$city")" \
-      -v phone="$(trim "$phone")" -v day1="$signup_day" -v day2="$(date +%F)" '
+      -v phone="$(trim "$phone")" -v day1="$signup_day" -v day2="$(date +%F)" \
+      -v level="$signup_level" '
       $2 == who && $3 == city && $4 == phone && ($6 == day1 || $6 == day2) &&
-        $9 == 100 && $10 == "yes" { found = 1 }
+        $9 == level && $10 == "yes" { found = 1 }
       END { exit !found }' users.csv ||
       failed "vcid users does not read $(trim "$who") as Maximus wrote the record:
 $(cat users.csv)"
-  done < "$here/maximus-users.txt"
+  done < "$signups"
   grep -v -i '^USER_BBS_RECORD' vantry.cfg > vantry460.cfg
   "$vcid" users --csv -C vantry460.cfg > /dev/null 2> users460.err
   grep -qF "set USER_BBS_RECORD 468." users460.err ||
