@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -838,7 +839,11 @@ TEST_F(CallerIdTest, HugeLogIsReadOnlyAtItsTail) {
   {
     std::ofstream create(path, std::ios::binary);
   }
-  ASSERT_EQ(truncate(path.c_str(), HOLE), 0);
+  {
+    std::error_code error;  // 64-bit on every system, unlike truncate()
+    std::filesystem::resize_file(path, HOLE, error);
+    ASSERT_FALSE(error) << error.message();
+  }
   const std::string tail = std::string("\r\n") + chatter(60) +
                            callerIdBlock(report(-20, -60)) + chatter(2);
   ASSERT_GT(tail.size(), static_cast<std::size_t>(READ_FROM));

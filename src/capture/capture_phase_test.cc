@@ -406,7 +406,11 @@ TEST_F(CaptureRunTest, HugeMailerLogCostsOnlyItsTail) {
   // finds the block only because it starts reading near the end.
   const std::string path = dir_.file("mailer.log");
   { std::ofstream create(path, std::ios::binary); }
-  ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+  {
+    std::error_code error;  // 64-bit on every system, unlike truncate()
+    std::filesystem::resize_file(path, 3LL << 30, error);
+    ASSERT_FALSE(error) << error.message();
+  }
   {
     std::ofstream append(path, std::ios::binary | std::ios::app);
     append << "\r\n" << chatter(60) << mailerLog();

@@ -11,6 +11,7 @@
 #include "driver/startup_screen.h"
 #include "support/fake_platform.h"
 #include "support/run_harness.h"
+#include "support/system.h"
 #include "support/temp_dir.h"
 
 namespace vantry {
@@ -191,6 +192,8 @@ TEST_F(RunSequenceTest, NoArgumentsReadVantryCfgInTheCurrentDirectory) {
 }
 
 TEST_F(RunSequenceTest, ConfigFileNameKeepsItsCase) {
+  SKIP_WITHOUT_POSIX("file names that differ in case only; Windows takes "
+                     "LOWER.CFG and lower.cfg for one file");
   const std::string config = writeConfig("", "lower.cfg");
   const std::string upper = dir_.file("LOWER.CFG");
   ASSERT_FALSE(std::filesystem::exists(upper));

@@ -1,7 +1,5 @@
 #include "log/activity_log.h"
 
-#include <unistd.h>
-
 #include "platform/files.h"
 #include "text/caret_text.h"
 #include "platform/text_file.h"
@@ -40,7 +38,7 @@ ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
 }
 
 ActivityLog::~ActivityLog() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) closeFile(fd_);
 }
 
 bool ActivityLog::isOpen() const { return fd_ >= 0 && !failed_; }
@@ -83,10 +81,7 @@ void ActivityLog::write(std::string_view message, EchoMode echo) {
   if (lineOpen_) line.insert(0, LINE_END);
   // One write per line, so a line reaches the file whole; a line the file
   // did not take whole ends the file's part of the run.
-  const ssize_t written = ::write(fd_, line.data(), line.size());
-  if (written < 0 || static_cast<std::size_t>(written) != line.size()) {
-    failed_ = true;
-  }
+  if (!appendToFile(fd_, line)) failed_ = true;
   lineOpen_ = false;
 }
 

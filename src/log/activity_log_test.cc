@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/system.h"
 #include "support/temp_dir.h"
 
 namespace vantry {
@@ -101,6 +102,8 @@ TEST_F(ActivityLogTest, LineCarriesLocalTimeTagAndTextAfterLevelChar) {
 }
 
 TEST_F(ActivityLogTest, StampFollowsTheTimeZone) {
+  SKIP_WITHOUT_POSIX("a POSIX TZ rule; the Windows C run-time takes the zone "
+                     "from the system or TZ without rules");
   // 16:31:31 UTC is 12:31:31 in New York on a summer-time day.
   const std::time_t instant = localCalendarTime(1996, 7, 2, 16, 31, 31);
   ScopedTimeZone eastern("EST5EDT,M4.1.0,M10.5.0");

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vantry {
 
@@ -19,7 +21,11 @@ long readDescriptorAt(int fd, char* to, std::size_t count, std::uint64_t at);
 // Tells the system the file will be read once from start to end.
 void adviseSequentialRead(int fd);
 
-void closeDescriptor(int fd);
+// "dir/.name.XXXXXX" beside "dir/name": the directory part ends at the last
+// of `separators`; the six letters and digits come from `entropy` mixed
+// with a counter of the process.
+std::string newNameBeside(const std::string& name, std::string_view separators,
+                          std::uint64_t entropy);
 
 }  // namespace vantry
 

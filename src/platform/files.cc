@@ -12,7 +12,35 @@ namespace {
 // comes in one read.
 constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
 
+// Six letters and digits that another run or another account cannot guess
+// ahead: `entropy` (the clock and the process) and a counter, mixed.
+std::string uniqueSuffix(std::uint64_t entropy) {
+  static std::uint64_t counter = 0;
+  std::uint64_t x = entropy ^ (++counter * 0x9E3779B97F4A7C15ULL);
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'x');
+  for (char& c : suffix) {
+    c = kLetters[x % 36];
+    x /= 36;
+  }
+  return suffix;
+}
+
 }  // namespace
+
+std::string newNameBeside(const std::string& name, std::string_view separators,
+                          std::uint64_t entropy) {
+  // The same directory, so the rename stays within one file system.
+  const std::size_t slash = name.find_last_of(separators);
+  const std::size_t baseAt = slash == std::string::npos ? 0 : slash + 1;
+  return name.substr(0, baseAt) + "." + name.substr(baseAt) + "." +
+         uniqueSuffix(entropy);
+}
 
 FileReadBuffer::~FileReadBuffer() { close(); }
 
@@ -27,7 +55,7 @@ bool FileReadBuffer::open(const std::string& name) {
 }
 
 void FileReadBuffer::close() {
-  if (fd_ >= 0) closeDescriptor(fd_);
+  if (fd_ >= 0) closeFile(fd_);
   fd_ = -1;
   positioned_ = false;
   end_ = 0;

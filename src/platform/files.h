@@ -120,6 +120,14 @@ int openAppendFile(const std::string& name, mode_t mode, bool create = true,
 // file opened for writing only is taken to end with a line end.
 bool endsInsideLine(int fd);
 
+// Writes `text` to a descriptor from openAppendFile in one write, so that a
+// line reaches the file whole beside another process's lines. False when
+// the file took less than all of it.
+bool appendToFile(int fd, std::string_view text);
+
+// Closes a descriptor from openInputFile or openAppendFile.
+void closeFile(int fd);
+
 // Makes `name` an empty regular file of its own, created with `mode`,
 // without following a final symbolic link and without waiting. False for an
 // empty name or when anything but a regular file with no other hard links
@@ -134,6 +142,33 @@ bool fileOrLinkAt(const std::string& name);
 // points to), at `name`; anything else is left alone. False when nothing was
 // removed.
 bool removeFileOrLink(const std::string& name);
+
+// What the sysop's checks see at a name, looked at without following a
+// final symbolic link first.
+enum class FileKind { Regular, Directory, Device, Fifo, Socket, Other };
+
+struct NameStatus {
+  bool exists = false;  // something stands at the name, a link included
+  bool known = false;   // it could be looked at (exists, and no error)
+  bool link = false;    // a symbolic link (on Windows any reparse point:
+                        // a symbolic link or a junction)
+  FileKind kind = FileKind::Other;  // what the name leads to; a link that
+                                    // leads nowhere counts as Other
+  std::uint64_t hardLinks = 0;      // of the file at the name itself
+};
+
+// `exists` is also true when the name cannot be looked at for any reason
+// but its absence (a directory on the way that cannot be searched).
+NameStatus nameStatus(const std::string& name);
+
+enum class Access {
+  Read,            // the file can be opened for reading
+  Write,           // the file can be opened for writing
+  CreateInFolder,  // a file can be created in the directory
+};
+
+// True when this account has `access` to `name`, by the system's own check.
+bool hasAccess(const std::string& name, Access access);
 
 // An output file written whole: open() creates a new file in the same
 // directory, never following a link; commit() writes the text, closes the

@@ -70,38 +70,15 @@ std::uint64_t processRandom() {
   return bits;
 }
 
-// Six letters and digits that another run or another account cannot guess
-// ahead: the clock's nanoseconds, the process's own random bits and a
-// counter, mixed.
-std::string uniqueSuffix() {
-  static std::uint64_t counter = 0;
+// "dir/.name.XXXXXX" beside "dir/name", the suffix mixed from the clock's
+// nanoseconds and the process's own random bits.
+std::string replacementName(const std::string& name) {
   static const std::uint64_t random = processRandom();
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
-                    (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ random ^
-                    (++counter * 0x9E3779B97F4A7C15ULL);
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix(6, 'x');
-  for (char& c : suffix) {
-    c = kLetters[x % 36];
-    x /= 36;
-  }
-  return suffix;
-}
-
-// "dir/.name.XXXXXX" beside "dir/name": the same directory, so the rename
-// stays within one file system.
-std::string newNameBeside(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  const std::size_t baseAt = slash == std::string::npos ? 0 : slash + 1;
-  return name.substr(0, baseAt) + "." + name.substr(baseAt) + "." +
-         uniqueSuffix();
+  const std::uint64_t entropy = static_cast<std::uint64_t>(now.tv_nsec) ^
+                                (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ random;
+  return newNameBeside(name, "/", entropy);
 }
 
 }  // namespace
@@ -150,7 +127,15 @@ void adviseSequentialRead(int fd) {
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
-void closeDescriptor(int fd) { ::close(fd); }
+void closeFile(int fd) { ::close(fd); }
+
+bool appendToFile(int fd, std::string_view text) {
+  ssize_t written = 0;
+  do {
+    written = ::write(fd, text.data(), text.size());
+  } while (written < 0 && errno == EINTR);
+  return written >= 0 && static_cast<std::size_t>(written) == text.size();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -255,6 +240,43 @@ bool removeFileOrLink(const std::string& name) {
   return ::unlink(name.c_str()) == 0;
 }
 
+namespace {
+
+FileKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  if (S_ISFIFO(mode)) return FileKind::Fifo;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+}  // namespace
+
+NameStatus nameStatus(const std::string& name) {
+  NameStatus status;
+  struct stat own {};
+  if (name.empty() || ::lstat(name.c_str(), &own) != 0) {
+    status.exists = !name.empty() && errno != ENOENT;
+    return status;
+  }
+  status.exists = true;
+  status.known = true;
+  status.link = S_ISLNK(own.st_mode);
+  status.hardLinks = static_cast<std::uint64_t>(own.st_nlink);
+  struct stat target = own;
+  if (status.link && ::stat(name.c_str(), &target) != 0) return status;
+  status.kind = kindOf(target.st_mode);
+  return status;
+}
+
+bool hasAccess(const std::string& name, Access access) {
+  const int mode = access == Access::Read    ? R_OK
+                   : access == Access::Write ? W_OK
+                                             : W_OK | X_OK;
+  return !name.empty() && ::access(name.c_str(), mode) == 0;
+}
+
 // ---------------------------------------------------------------------------
 
 ReplacementFile::~ReplacementFile() { discard(); }
@@ -285,7 +307,7 @@ bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
   wroteThrough_ = false;
   text_.clear();
   for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
-    newName_ = newNameBeside(name);
+    newName_ = replacementName(name);
     fd_ = ::open(newName_.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
                  mode);

@@ -1,8 +1,5 @@
 #include "vcid/config_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -81,10 +78,6 @@ std::string valueOf(const Settings& settings, const ConfigKeyInfo& row) {
   return {};
 }
 
-bool canAccess(const std::filesystem::path& path, int mode) {
-  return ::access(path.c_str(), mode) == 0;
-}
-
 // The directory a relative or absolute file name lives in.
 std::filesystem::path directoryOf(const std::string& name) {
   std::filesystem::path parent = std::filesystem::path(name).parent_path();
@@ -110,17 +103,18 @@ std::string userFileSize(const std::string& name, std::size_t recordSize) {
 // refuses what it could wait on, and the outputs refuse what they would
 // write through. Returns true when that settles the check.
 bool checkKind(const ConfigKeyInfo& key, const std::string& name, FileCheck& check) {
-  struct stat own {};
-  if (::lstat(name.c_str(), &own) != 0) return false;
-  struct stat target = own;
-  const bool link = S_ISLNK(own.st_mode);
-  if (link && ::stat(name.c_str(), &target) != 0) target = own;
-  if (S_ISFIFO(target.st_mode) || S_ISSOCK(target.st_mode)) {
-    check.state = std::string(S_ISFIFO(target.st_mode) ? "is a FIFO" : "is a socket") +
+  const NameStatus at = nameStatus(name);
+  if (!at.known) return false;
+  const bool link = at.link;
+  if (at.kind == FileKind::Fifo || at.kind == FileKind::Socket) {
+    check.state = std::string(at.kind == FileKind::Fifo ? "is a FIFO" : "is a socket") +
                   ": counts as a file that cannot be opened";
     check.problem = true;
     return true;
   }
+  // What stands at the name itself, when it is no link.
+  const bool regular = !link && at.kind == FileKind::Regular;
+  const bool fileOrFolder = regular || (!link && at.kind == FileKind::Directory);
   // The activity log is appended to; the batch and data files are replaced.
   const bool appended = key.key == VantryCidLog;
   if (key.fileUse == FileUse::Write && !appended) {
@@ -129,7 +123,7 @@ bool checkKind(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
                     "new file, never followed";
       return true;
     }
-    if (!S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) {
+    if (!fileOrFolder) {
       check.state = "is a device: never replaced, so never written";
       check.problem = true;
       return true;
@@ -142,12 +136,12 @@ bool checkKind(const ConfigKeyInfo& key, const std::string& name, FileCheck& che
       check.problem = true;
       return true;
     }
-    if (S_ISREG(own.st_mode) && own.st_nlink > 1) {
+    if (regular && at.hardLinks > 1) {
       check.state = "has other hard links: never written";
       check.problem = true;
       return true;
     }
-    if (!appended && !S_ISREG(own.st_mode) && !S_ISDIR(own.st_mode)) {
+    if (!appended && !fileOrFolder) {
       check.state = "is a device: never a flag file";
       check.problem = true;
       return true;
@@ -168,7 +162,7 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
       exists && !directory && !fs::is_regular_file(status) ? " (not a regular file)" : "";
   const fs::path folder = directoryOf(name);
   const bool folderWritable = fs::is_directory(folder, error) &&
-                              canAccess(folder, W_OK | X_OK);
+                              hasAccess(folder.string(), Access::CreateInFolder);
 
   if (directory) {
     check.state = "is a directory";
@@ -183,7 +177,7 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
       if (!exists) {
         check.state = key.fileUse == FileUse::Read ? "missing" : "missing (the BBS side writes it)";
         check.problem = key.fileUse == FileUse::Read;
-      } else if (!canAccess(name, R_OK)) {
+      } else if (!hasAccess(name, Access::Read)) {
         check.state = "exists" + kind + ", cannot be read";
         check.problem = true;
       } else {
@@ -204,10 +198,9 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
         // No new file can take the name and the old one cannot be removed:
         // a run rewrites it in place, or, where it cannot, ends with exit
         // code 0 so that the earlier call's file is never run.
-        struct stat own {};
-        const bool rewritable = ::lstat(name.c_str(), &own) == 0 &&
-                                S_ISREG(own.st_mode) && own.st_nlink == 1 &&
-                                canAccess(name, W_OK);
+        const NameStatus own = nameStatus(name);
+        const bool rewritable = own.known && !own.link && own.kind == FileKind::Regular &&
+                                own.hardLinks == 1 && hasAccess(name, Access::Write);
         check.problem = !rewritable;
         check.state = "exists" + kind +
                       (rewritable ? ", its directory cannot be written: rewritten "
@@ -216,7 +209,7 @@ void checkFile(const ConfigKeyInfo& key, const std::string& name,
                                     "written nor the file itself; runs end with "
                                     "exit code 0");
       } else if (exists) {
-        check.problem = !canAccess(name, W_OK);
+        check.problem = !hasAccess(name, Access::Write);
         check.state = "exists" + kind + (check.problem ? ", cannot be written" : ", writable");
       } else {
         check.problem = !folderWritable;

@@ -1,7 +1,5 @@
 #include "vcid/mkusers_command.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "platform/files.h"
@@ -41,10 +39,7 @@ constexpr char MKUSERS_HELP[] =
 constexpr OptionSpec MKUSERS_OPTIONS[] = {{"--record", true}};
 
 // True when anything (a link included) stands at `fileName`.
-bool nameTaken(const std::string& fileName) {
-  struct stat info {};
-  return ::lstat(fileName.c_str(), &info) == 0 || errno != ENOENT;
-}
+bool nameTaken(const std::string& fileName) { return nameStatus(fileName).exists; }
 
 }  // namespace
 

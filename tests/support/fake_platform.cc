@@ -1,12 +1,11 @@
 #include "support/fake_platform.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "platform/files.h"
+#include "support/system.h"
 
 namespace vantry::testing {
 
@@ -34,8 +33,8 @@ bool FakePlatform::removeFileOrLink(const std::string& path) {
 }
 
 bool FakePlatform::isRegularFile(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const NameStatus at = nameStatus(path);
+  return at.known && !at.link && at.kind == FileKind::Regular;
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* tz) {
@@ -43,15 +42,15 @@ ScopedTimeZone::ScopedTimeZone(const char* tz) {
     hadOld_ = true;
     old_ = old;
   }
-  setenv("TZ", tz, 1);
+  setEnvironment("TZ", tz);
   tzset();
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
   if (hadOld_) {
-    setenv("TZ", old_.c_str(), 1);
+    setEnvironment("TZ", old_.c_str());
   } else {
-    unsetenv("TZ");
+    unsetEnvironment("TZ");
   }
   tzset();
 }

@@ -5,12 +5,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/system.h"
+
 namespace vantry::testing {
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "vantry-test-XXXXXX").string();
-  if (char* made = mkdtemp(pattern.data())) path_ = made;
+  std::error_code ignored;
+  path_ = makeUniqueDirectory(std::filesystem::temp_directory_path(ignored).string());
 }
 
 TempDir::~TempDir() {
