@@ -204,7 +204,7 @@ int openInputFile(const std::string& name, std::int64_t* regularSize) {
   return toDescriptor(h, _O_RDONLY);
 }
 
-int openAppendFile(const std::string& name, mode_t) {
+int openAppendFile(const std::string& name, mode_t, bool create) {
   if (name.empty()) {
     errno = ENOENT;
     return -1;
@@ -212,7 +212,8 @@ int openAppendFile(const std::string& name, mode_t) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
   // of the file, whatever another node wrote meanwhile.
   const HANDLE h = openWithoutFollowing(
-      widePath(name), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, OPEN_ALWAYS);
+      widePath(name), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      create ? OPEN_ALWAYS : OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) {
     setErrnoFromLastError();
     return -1;
@@ -224,6 +225,14 @@ int openAppendFile(const std::string& name, mode_t) {
     return -1;
   }
   return toDescriptor(h, 0);
+}
+
+bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
+                  bool create) {
+  const int fd = openAppendFile(name, mode, create);
+  if (fd < 0) return false;
+  const bool written = appendToFile(fd, text);
+  return _close(fd) == 0 && written;
 }
 
 bool createEmptyFile(const std::string& name, mode_t) {

@@ -34,6 +34,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "a file-size limit (setrlimit), file modes and /dev/null"},
         PosixOnlyFile{"src/platform/real_platform_test.cc",
                       "POSIX TZ rules and tm_gmtoff"},
+        PosixOnlyFile{"src/vcid/answer_command_test.cc",
+                      "the mgetty front end: directories made with a mode, the "
+                      "system log and replacing the process"},
+        PosixOnlyFile{"src/vcid/screen_command_test.cc",
+                      "the mgetty front end and its test board, which starts "
+                      "processes the POSIX way"},
         PosixOnlyFile{"tests/*_test.cc (end-to-end)",
                       "fork, exec, signals and FIFOs; tests/windows/run covers "
                       "the programs under Windows"}),
