@@ -55,6 +55,9 @@ RealPlatform::RealPlatform() {
   }
 }
 
+// The console is switched to code page 437 above: the box goes out as it is.
+bool RealPlatform::consoleTakesUtf8() { return false; }
+
 bool RealPlatform::setSystemTime(const std::tm& local, std::string* error) {
   std::tm wanted = local;
   wanted.tm_isdst = -1;
