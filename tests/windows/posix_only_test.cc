@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         PosixOnlyFile{"src/vcid/screen_command_test.cc",
                       "the mgetty front end and its test board, which starts "
                       "processes the POSIX way"},
+        PosixOnlyFile{"src/text/cp437_test.cc",
+                      "iconv in the C library, to check the code page table "
+                      "against"},
         PosixOnlyFile{"tests/*_test.cc (end-to-end)",
                       "fork, exec, signals and FIFOs; tests/windows/run covers "
                       "the programs under Windows"}),
