@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/file_descriptor.h"
@@ -30,6 +31,9 @@ constexpr int NEW_NAME_TRIES = 16;
 // the file it replaces: a BBS node or a virus scanner reading it.
 constexpr int REPLACE_TRIES = 20;
 constexpr DWORD REPLACE_PAUSE_MS = 50;
+
+// What a ReplacementFile holds before it writes to its new file.
+constexpr std::size_t WRITE_THROUGH_SIZE = 256 * 1024;
 
 // Every process may read, write and remove a file the program holds open,
 // as on POSIX systems: a mailer reading its own log, a second node appending.
@@ -55,12 +59,21 @@ void setErrnoFromLastError() {
   }
 }
 
+// The system's reason for the thread's last Windows error, in the C
+// library's words ("Permission denied"), errno set to match.
+std::string lastErrorReason() {
+  setErrnoFromLastError();
+  return std::strerror(errno);
+}
+
 // What stands at an open handle.
 struct HandleKind {
   bool disk = false;       // a file or directory on a disk
   bool directory = false;
   bool reparse = false;    // a symbolic link or a junction itself
   bool device = false;     // a character device: NUL, a serial port
+  bool console = false;    // the console: it waits for someone to type
+  bool pipe = false;
   DWORD links = 0;
   std::int64_t size = 0;
 };
@@ -69,9 +82,12 @@ bool describe(HANDLE h, HandleKind* kind) {
   const DWORD type = GetFileType(h);
   if (type == FILE_TYPE_CHAR) {
     kind->device = true;
+    DWORD consoleMode = 0;
+    kind->console = GetConsoleMode(h, &consoleMode) != 0;
     return true;
   }
   // A pipe would make a reader or writer wait; anything unknown is refused.
+  kind->pipe = type == FILE_TYPE_PIPE;
   if (type != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info)) return false;
@@ -87,6 +103,31 @@ bool describe(HANDLE h, HandleKind* kind) {
 // A regular file of its own: no directory, no reparse point, one link.
 bool ownRegularFile(const HandleKind& kind) {
   return kind.disk && !kind.directory && !kind.reparse && kind.links <= 1;
+}
+
+// Why a file of this kind is never written, in the same words as on POSIX
+// systems.
+std::string refusalOf(const HandleKind& kind) {
+  if (kind.pipe) return "Is a FIFO";
+  if (kind.reparse) return "Is a symbolic link";
+  if (kind.directory) return std::strerror(EISDIR);
+  if (kind.device) return "Is a device";
+  if (kind.disk) return "Has other hard links";
+  return "Is not a file";
+}
+
+// A serial or parallel port would wait for its line: its reads return what
+// has come at once and its writes give up after a moment. Other devices
+// (NUL) never wait. False when the port refuses to be set so.
+bool neverWaits(HANDLE h) {
+  COMMTIMEOUTS timeouts{};
+  if (!GetCommTimeouts(h, &timeouts)) return true;  // not a port
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 0;
+  timeouts.WriteTotalTimeoutMultiplier = 0;
+  timeouts.WriteTotalTimeoutConstant = 1;
+  return SetCommTimeouts(h, &timeouts) != 0;
 }
 
 void closeKeepingErrno(HANDLE h) {
@@ -170,12 +211,43 @@ void adviseSequentialRead(int) {}
 
 void closeFile(int fd) { _close(fd); }
 
+// Writers of this program take turns at a file's end by a lock on one byte
+// far past any text. Windows itself appends each write whole through an
+// append-only handle; Wine finds the end and then writes there, so two
+// nodes under Wine could otherwise write over each other's line. The wait
+// is bounded: past it the line is written all the same.
+constexpr int APPEND_LOCK_TRIES = 200;
+constexpr DWORD APPEND_LOCK_PAUSE_MS = 5;
+constexpr DWORD APPEND_LOCK_AT_HIGH = 0x7FFFFFFF;
+
+bool lockAppends(HANDLE h, OVERLAPPED* where) {
+  where->Offset = 0;
+  where->OffsetHigh = APPEND_LOCK_AT_HIGH;
+  for (int attempt = 0; attempt < APPEND_LOCK_TRIES; ++attempt) {
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   where)) {
+      return true;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
+    Sleep(APPEND_LOCK_PAUSE_MS);
+  }
+  return false;
+}
+
 bool appendToFile(int fd, std::string_view text) {
+  if (text.size() > 0x40000000) return false;
+  const HANDLE h = handleOf(fd);
+  OVERLAPPED lock{};
+  const bool locked = GetFileType(h) == FILE_TYPE_DISK && lockAppends(h, &lock);
+  // One call for the whole text: a line reaches the file whole.
   DWORD written = 0;
-  return text.size() <= 0x40000000 &&
-         WriteFile(handleOf(fd), text.data(), static_cast<DWORD>(text.size()),
-                   &written, nullptr) &&
-         written == text.size();
+  const bool whole =
+      WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size();
+  const DWORD error = GetLastError();
+  if (locked) UnlockFileEx(h, 0, 1, 0, &lock);
+  SetLastError(error);
+  return whole;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,8 +266,11 @@ int openInputFile(const std::string& name, std::int64_t* regularSize) {
     setErrnoFromLastError();
     return -1;
   }
+  // The console waits for someone to type, as a pipe waits for a writer;
+  // any other device is set never to wait.
   HandleKind kind;
-  if (!describe(h, &kind) || kind.directory) {
+  if (!describe(h, &kind) || kind.directory || kind.console ||
+      (kind.device && !neverWaits(h))) {
     CloseHandle(h);
     errno = kind.directory ? EISDIR : ENXIO;
     return -1;
@@ -204,22 +279,33 @@ int openInputFile(const std::string& name, std::int64_t* regularSize) {
   return toDescriptor(h, _O_RDONLY);
 }
 
-int openAppendFile(const std::string& name, mode_t, bool create) {
+int openAppendFile(const std::string& name, mode_t, bool create, std::string* reason) {
   if (name.empty()) {
     errno = ENOENT;
+    if (reason) *reason = std::strerror(errno);
     return -1;
   }
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end
-  // of the file, whatever another node wrote meanwhile.
-  const HANDLE h = openWithoutFollowing(
-      widePath(name), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-      create ? OPEN_ALWAYS : OPEN_EXISTING);
+  // of the file, whatever another node wrote meanwhile. Read access too, so
+  // that a last line left open can be seen (endsInsideLine); a file that
+  // may only be appended to is opened all the same.
+  const std::wstring wide = widePath(name);
+  const DWORD creation = create ? OPEN_ALWAYS : OPEN_EXISTING;
+  const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  HANDLE h = openWithoutFollowing(wide, access | FILE_READ_DATA, creation);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    h = openWithoutFollowing(wide, access, creation);
+  }
   if (h == INVALID_HANDLE_VALUE) {
-    setErrnoFromLastError();
+    const std::string why = lastErrorReason();
+    if (reason) *reason = why;
     return -1;
   }
   HandleKind kind;
-  if (!describe(h, &kind) || !(kind.device || ownRegularFile(kind))) {
+  const bool known = describe(h, &kind);
+  if (!known || !(kind.device || ownRegularFile(kind)) ||
+      (kind.device && !neverWaits(h))) {
+    if (reason) *reason = refusalOf(kind);
     CloseHandle(h);
     errno = EPERM;
     return -1;
@@ -228,11 +314,42 @@ int openAppendFile(const std::string& name, mode_t, bool create) {
 }
 
 bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
-                  bool create) {
-  const int fd = openAppendFile(name, mode, create);
+                  bool create, std::string* reason) {
+  std::string why;
+  const int fd = openAppendFile(name, mode, create, &why);
+  bool written = fd >= 0;
+  if (written) {
+    // One buffer, one write: the end of a torn line goes with the text.
+    std::string whole;
+    if (endsInsideLine(fd)) {
+      whole = "\r\n";
+      whole += text;
+      text = whole;
+    }
+    written = appendToFile(fd, text);
+    if (!written) why = lastErrorReason();
+    if (_close(fd) != 0 && written) {
+      written = false;
+      why = std::strerror(errno);
+    }
+  }
+  if (!written && reason) *reason = why;
+  return written;
+}
+
+bool endsInsideLine(int fd) {
   if (fd < 0) return false;
-  const bool written = appendToFile(fd, text);
-  return _close(fd) == 0 && written;
+  const HANDLE h = handleOf(fd);
+  HandleKind kind;
+  if (!describe(h, &kind) || !kind.disk || kind.directory || kind.size == 0) return false;
+  char last = '\n';
+  OVERLAPPED where{};
+  const std::uint64_t at = static_cast<std::uint64_t>(kind.size - 1);
+  where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  // A handle without read access fails here: taken to end with a line end.
+  return ReadFile(h, &last, 1, &got, &where) && got == 1 && last != '\n';
 }
 
 bool createEmptyFile(const std::string& name, mode_t) {
@@ -247,6 +364,16 @@ bool createEmptyFile(const std::string& name, mode_t) {
               (kind.size == 0 || SetEndOfFile(h));
   if (!CloseHandle(h)) made = false;
   return made;
+}
+
+bool fileOrLinkAt(const std::string& name) {
+  if (name.empty()) return false;
+  const HANDLE h = openWithoutFollowing(widePath(name), FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  HandleKind kind;
+  const bool known = describe(h, &kind);
+  CloseHandle(h);
+  return known && kind.disk && (kind.reparse || !kind.directory);
 }
 
 bool removeFileOrLink(const std::string& name) {
@@ -335,9 +462,13 @@ bool hasAccess(const std::string& name, Access access) {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-bool ReplacementFile::open(const std::string& name, mode_t) {
+bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
   discard();
-  if (name.empty()) return false;
+  reason_.clear();
+  if (name.empty()) {
+    reason_ = std::strerror(ENOENT);
+    return false;
+  }
   const std::wstring wide = widePath(name);
   const HANDLE existing = openWithoutFollowing(wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (existing != INVALID_HANDLE_VALUE) {
@@ -346,38 +477,67 @@ bool ReplacementFile::open(const std::string& name, mode_t) {
     CloseHandle(existing);
     const bool replaceable =
         known && kind.disk && (kind.reparse ? !kind.directory : ownRegularFile(kind));
-    if (!replaceable) return false;
+    if (!replaceable) {
+      reason_ = refusalOf(kind);
+      return false;
+    }
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    reason_ = lastErrorReason();
     return false;
   }
+  name_ = name;
+  mode_ = mode;
+  inPlace_ = inPlace;
+  writeFailed_ = false;
+  wroteThrough_ = false;
+  text_.clear();
+  DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
     newName_ = replacementName(name);
     const HANDLE h = CreateFileW(widePath(newName_).c_str(), GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      if (GetLastError() != ERROR_FILE_EXISTS) break;
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS) break;
       continue;
     }
     fd_ = toDescriptor(h, 0);
     if (fd_ < 0) DeleteFileW(widePath(newName_).c_str());
   }
   if (fd_ < 0) {
+    SetLastError(error);
+    reason_ = error == ERROR_SUCCESS ? std::strerror(EMFILE) : lastErrorReason();
     newName_.clear();
+    if (inPlace_ && openInPlace()) return true;
+    name_.clear();
     return false;
   }
-  name_ = name;
-  text_.clear();
   return true;
 }
 
 void ReplacementFile::write(std::string_view text) {
-  if (fd_ >= 0) text_ += text;
+  if (!isOpen()) return;
+  text_ += text;
+  // A file rewritten in place is truncated only at commit(): it keeps all.
+  if (fd_ >= 0 && text_.size() >= WRITE_THROUGH_SIZE) {
+    wroteThrough_ = true;
+    if (!writeFailed_ && !writeAll(handleOf(fd_), text_)) {
+      writeFailed_ = true;
+      reason_ = lastErrorReason();
+    }
+    text_.clear();
+  }
 }
 
 bool ReplacementFile::commit() {
+  if (inPlaceFd_ >= 0) return commitInPlace();
   if (fd_ < 0) return false;
-  bool written = writeAll(handleOf(fd_), text_);
-  if (_close(fd_) != 0) written = false;
+  bool written = !writeFailed_ && writeAll(handleOf(fd_), text_);
+  if (!written && !writeFailed_) reason_ = lastErrorReason();
+  if (_close(fd_) != 0 && written) {
+    written = false;
+    reason_ = std::strerror(errno);
+  }
   fd_ = -1;
   if (written) {
     const std::wstring from = widePath(newName_);
@@ -392,14 +552,57 @@ bool ReplacementFile::commit() {
       if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
       Sleep(REPLACE_PAUSE_MS);
     }
+    reason_ = lastErrorReason();
+  }
+  // A directory that took the new file but refuses the rename over the old
+  // one: the old file is rewritten.
+  const bool renameRefused = written;
+  DeleteFileW(widePath(newName_).c_str());
+  newName_.clear();
+  if (renameRefused && inPlace_ && !wroteThrough_ && openInPlace()) {
+    return commitInPlace();
   }
   discard();
   return false;
 }
 
+bool ReplacementFile::openInPlace() {
+  // Permissions stay as they are: a new file would take its directory's.
+  const HANDLE h = openWithoutFollowing(
+      widePath(name_), FILE_WRITE_DATA | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  HandleKind kind;
+  if (!describe(h, &kind) || !ownRegularFile(kind) || kind.links != 1) {
+    CloseHandle(h);
+    return false;
+  }
+  inPlaceFd_ = toDescriptor(h, 0);
+  return inPlaceFd_ >= 0;
+}
+
+bool ReplacementFile::commitInPlace() {
+  const HANDLE h = handleOf(inPlaceFd_);
+  LARGE_INTEGER start{};
+  const auto truncate = [&] {
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  };
+  bool written = truncate() && writeAll(h, text_);
+  // Nothing half-written stays: a failed rewrite leaves the file empty.
+  if (!written) {
+    reason_ = lastErrorReason();
+    (void)truncate();
+  }
+  if (_close(inPlaceFd_) != 0) written = false;
+  inPlaceFd_ = -1;
+  text_.clear();
+  return written;
+}
+
 void ReplacementFile::discard() {
   if (fd_ >= 0) _close(fd_);
   fd_ = -1;
+  if (inPlaceFd_ >= 0) _close(inPlaceFd_);
+  inPlaceFd_ = -1;
   if (!newName_.empty()) DeleteFileW(widePath(newName_).c_str());
   newName_.clear();
   text_.clear();
