@@ -62,15 +62,48 @@ TEST(FileLayerTest, AppendsAfterWhatIsThere) {
   EXPECT_EQ(dir.read("log"), "old line\r\nnew line\r\n");
 }
 
+TEST(FileLayerTest, TornLastLineIsEndedBeforeTheText) {
+  TempDir dir;
+  dir.write("log", "whole\r\ntorn");
+  const int fd = openAppendFile(dir.file("log"), SHARED_FILE_MODE);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(endsInsideLine(fd));
+  closeFile(fd);
+  std::string reason;
+  ASSERT_TRUE(appendToFile(dir.file("log"), "next\r\n", SHARED_FILE_MODE, true, &reason))
+      << reason;
+  EXPECT_EQ(dir.read("log"), "whole\r\ntorn\r\nnext\r\n");
+  ASSERT_TRUE(appendToFile(dir.file("log"), "last\r\n", SHARED_FILE_MODE));
+  EXPECT_EQ(dir.read("log"), "whole\r\ntorn\r\nnext\r\nlast\r\n");
+
+  // A missing file is created or, when asked not to, left missing.
+  EXPECT_FALSE(appendToFile(dir.file("new"), "x\r\n", SHARED_FILE_MODE, false, &reason));
+  EXPECT_FALSE(dir.exists("new"));
+  EXPECT_TRUE(appendToFile(dir.file("new"), "x\r\n", SHARED_FILE_MODE));
+  EXPECT_EQ(dir.read("new"), "x\r\n");
+}
+
 TEST(FileLayerTest, DirectoryIsNoFileOfTheProgram) {
   TempDir dir;
   const std::string folder = dir.path();
   EXPECT_LT(openInputFile(folder), 0);
-  EXPECT_LT(openAppendFile(folder, SHARED_FILE_MODE), 0);
+  std::string reason;
+  EXPECT_LT(openAppendFile(folder, SHARED_FILE_MODE, true, &reason), 0);
+  EXPECT_EQ(reason, "Is a directory");
   EXPECT_FALSE(createEmptyFile(folder, SHARED_FILE_MODE));
   ReplacementFile file;
   EXPECT_FALSE(file.open(folder, SHARED_FILE_MODE));
+  EXPECT_EQ(file.reason(), "Is a directory");
   EXPECT_FALSE(removeFileOrLink(folder));
+  EXPECT_FALSE(fileOrLinkAt(folder));
+}
+
+TEST(FileLayerTest, RegularFileIsAFileOrLink) {
+  TempDir dir;
+  dir.write("flag", "");
+  EXPECT_TRUE(fileOrLinkAt(dir.file("flag")));
+  EXPECT_FALSE(fileOrLinkAt(dir.file("none")));
+  EXPECT_FALSE(fileOrLinkAt(""));
 }
 
 TEST(FileLayerTest, MissingDirectoryOpensNothing) {

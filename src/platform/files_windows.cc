@@ -297,7 +297,17 @@ int openAppendFile(const std::string& name, mode_t, bool create, std::string* re
     h = openWithoutFollowing(wide, access, creation);
   }
   if (h == INVALID_HANDLE_VALUE) {
-    const std::string why = lastErrorReason();
+    const DWORD error = GetLastError();
+    // A directory refuses the access itself: said as what it is.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const bool folder = error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    SetLastError(error);
+    std::string why = lastErrorReason();
+    if (folder) {
+      why = std::strerror(EISDIR);
+      errno = EISDIR;
+    }
     if (reason) *reason = why;
     return -1;
   }
