@@ -280,12 +280,21 @@ int answerCommand(const std::vector<std::string>& args, std::ostream& out,
   const FileIdentity after = process.fileIdentity(batchFile);
   const bool batchWritten = after.exists && after != before;
 
-  if (verdict < AutoLoginAutoPassword || verdict > HangUp) {
+  if (verdict < VerdictNone || verdict > HangUp) {
     log.write(SystemLogLevel::Error, "the screening of the call ended without a level");
     return VCID_FAILED;
   }
   std::vector<std::string> command;
-  if (verdict == HangUp) {
+  if (verdict == VerdictNone) {
+    // The configuration was read above, so a run that ends with exit code 0
+    // found an earlier call's output it could neither replace nor remove:
+    // the BBS starts plainly, and whatever stands at the batch file's name
+    // is never run.
+    log.write(SystemLogLevel::Warning,
+              "the run ended with exit code 0 (an earlier output stands): "
+              "starting LOAD_BBS alone");
+    command = {SHELL_PATH, "-c", settings.loadBbs()};
+  } else if (verdict == HangUp) {
     if (!batchWritten) {
       log.write(SystemLogLevel::Warning,
                 "the run wrote no batch file: hanging up on the caller");
