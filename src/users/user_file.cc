@@ -203,6 +203,9 @@ UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
 bool UserFile::isOpen() const { return !stream_.fail(); }
 
 bool UserFile::fillBlock() {
+  // The next read reuses or replaces the block, so the record in hand goes
+  // with it: after the end of the file there is no current record.
+  current_ = nullptr;
   if (stream_.fail()) return false;
   std::size_t wanted = layout_.recordSize * USER_RECORDS_PER_READ;
   if (!block_) {
