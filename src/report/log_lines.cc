@@ -144,7 +144,11 @@ int yearOfLastStamp(const LogStamp& last, const std::tm& today) {
 }
 
 int yearHoldingStamp(int year, const LogStamp& stamp) {
-  while (stamp.day > daysIn(year, stamp.month) && stamp.month == 2) --year;
+  // Only 29 February can move the year, back to the latest leap year (at
+  // most eight years away); a day no year holds, 30 or 31 February, leaves
+  // it as it is.
+  if (stamp.month != 2 || stamp.day != 29) return year;
+  for (int back = 0; back < 8 && stamp.day > daysIn(year, stamp.month); ++back) --year;
   return year;
 }
 

@@ -147,6 +147,9 @@ TEST(YearOfLastStamp, TwentyNinthOfFebruaryOnlyInALeapYear) {
   EXPECT_EQ(yearHoldingStamp(2025, on(2, 28)), 2025);
   EXPECT_EQ(yearHoldingStamp(2025, on(3, 1)), 2025);
   EXPECT_EQ(yearHoldingStamp(2027, on(2, 29)), 2024);
+  // A day no year holds leaves the year as it is (and ends at once).
+  EXPECT_EQ(yearHoldingStamp(2026, on(2, 30)), 2026);
+  EXPECT_EQ(yearHoldingStamp(2026, on(2, 31)), 2026);
 }
 
 TEST(ParseDate, TakesOnlyRealDays) {
