@@ -33,8 +33,9 @@ ActivityLog::ActivityLog(const std::string& fileName, std::int16_t level,
       platform_(platform) {
   // Append mode: every line lands at the end of the file, even when runs on
   // two nodes write to the same log at once.
-  if (!fileName.empty()) fd_ = openAppendFile(fileName, SHARED_FILE_MODE, createFile);
-  lineOpen_ = endsInsideLine(fd_);
+  if (!fileName.empty()) {
+    fd_ = openAppendFile(fileName, SHARED_FILE_MODE, createFile, nullptr, &lineOpen_);
+  }
 }
 
 ActivityLog::~ActivityLog() {

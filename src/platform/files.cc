@@ -12,6 +12,10 @@ namespace {
 // comes in one read.
 constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
 
+// A read of at least this much, with nothing left in the buffer, goes
+// straight into the caller's memory.
+constexpr std::size_t DIRECT_READ_SIZE = 4 * 1024;
+
 // Six letters and digits that another run or another account cannot guess
 // ahead: `entropy` (the clock and the process) and a counter, mixed.
 std::string uniqueSuffix(std::uint64_t entropy) {
@@ -137,7 +141,7 @@ std::streamsize FileReadBuffer::xsgetn(char* s, std::streamsize count) {
     if (ready == 0) {
       const std::size_t wanted = static_cast<std::size_t>(count - done);
       const std::uint64_t at = position();
-      if (wanted >= READ_BUFFER_SIZE ||
+      if (wanted >= DIRECT_READ_SIZE ||
           (positioned_ && at < end_ && wanted >= end_ - at)) {
         // A large read, or one that takes the rest of a regular file, goes
         // straight into the caller's memory.

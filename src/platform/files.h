@@ -102,9 +102,10 @@ class InputFile : public std::istream {
 // for an empty name, a link, a FIFO, a socket, a directory, a regular file
 // with other hard links, or any failure to open; `reason`, when given,
 // then receives why ("Permission denied", "Is a FIFO"). With `create`
-// false a missing file is not created (-1).
+// false a missing file is not created (-1). `lineOpen`, when given,
+// receives what endsInsideLine would answer for the descriptor.
 int openAppendFile(const std::string& name, mode_t mode, bool create = true,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, bool* lineOpen = nullptr);
 
 // Appends `text` to `name` in one write through openAppendFile, so that
 // writers appending at the same moment never split each other's text; a

@@ -139,8 +139,21 @@ bool appendToFile(int fd, std::string_view text) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// True when the regular file `info` describes ends with a byte other than a
+// line feed.
+bool lastLineOpen(int fd, const struct stat& info) {
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) return false;
+  char last = '\n';
+  return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
 int openAppendFile(const std::string& name, mode_t mode, bool create,
-                   std::string* reason) {
+                   std::string* reason, bool* lineOpen) {
+  if (lineOpen) *lineOpen = false;
   if (name.empty()) {
     errno = ENOENT;
     if (reason) *reason = std::strerror(errno);
@@ -173,17 +186,19 @@ int openAppendFile(const std::string& name, mode_t mode, bool create,
     errno = EPERM;
     return -1;
   }
+  if (lineOpen) *lineOpen = lastLineOpen(fd, info);
   return fd;
 }
 
 bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
                   bool create, std::string* reason) {
   std::string why;
-  const int fd = openAppendFile(name, mode, create, &why);
+  bool lineOpen = false;
+  const int fd = openAppendFile(name, mode, create, &why, &lineOpen);
   bool written = fd >= 0;
   if (written) {
     std::string whole;
-    if (endsInsideLine(fd)) {
+    if (lineOpen) {
       whole = "\r\n";
       whole += text;
       text = whole;
@@ -202,12 +217,7 @@ bool appendToFile(const std::string& name, std::string_view text, mode_t mode,
 
 bool endsInsideLine(int fd) {
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size == 0) {
-    return false;
-  }
-  char last = '\n';
-  return ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+  return fd >= 0 && ::fstat(fd, &info) == 0 && lastLineOpen(fd, info);
 }
 
 bool createEmptyFile(const std::string& name, mode_t mode) {

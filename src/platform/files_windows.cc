@@ -279,7 +279,9 @@ int openInputFile(const std::string& name, std::int64_t* regularSize) {
   return toDescriptor(h, _O_RDONLY);
 }
 
-int openAppendFile(const std::string& name, mode_t, bool create, std::string* reason) {
+int openAppendFile(const std::string& name, mode_t, bool create, std::string* reason,
+                   bool* lineOpen) {
+  if (lineOpen) *lineOpen = false;
   if (name.empty()) {
     errno = ENOENT;
     if (reason) *reason = std::strerror(errno);
@@ -320,7 +322,9 @@ int openAppendFile(const std::string& name, mode_t, bool create, std::string* re
     errno = EPERM;
     return -1;
   }
-  return toDescriptor(h, 0);
+  const int fd = toDescriptor(h, 0);
+  if (lineOpen && fd >= 0) *lineOpen = endsInsideLine(fd);
+  return fd;
 }
 
 bool appendToFile(const std::string& name, std::string_view text, mode_t mode,

@@ -142,14 +142,14 @@ PhoneMatcher::PhoneMatcher(std::string_view key, std::string_view countryCode,
     return static_cast<std::uint16_t>(match ? ACCEPT : REJECT);
   };
   // Every entry is written below.
-  table_.reset(new std::uint16_t[states.size() * 256]);
+  table_.reset(new std::uint16_t[states.size() * COLUMNS]);
   std::string next;
   for (std::size_t state = 0; state < states.size(); ++state) {
     const std::string_view digits = states[state];
     const std::size_t length = digits.size();
-    std::uint16_t* row = table_.get() + state * 256;
+    std::uint16_t* row = table_.get() + state * COLUMNS;
     // Any byte but a digit leaves the digits as they are; a NUL ends them.
-    std::fill(row, row + 256, static_cast<std::uint16_t>(state * 256));
+    std::fill(row, row + COLUMNS, static_cast<std::uint16_t>(state * COLUMNS));
     row[0] = answer(digits);
     // A digit that leads to no open state settles the answer, which can
     // only be a match when an end is complete within the digits then read:
@@ -160,7 +160,7 @@ PhoneMatcher::PhoneMatcher(std::string_view key, std::string_view countryCode,
     next.push_back('0');
     for (char digit = '0'; digit <= '9'; ++digit) {
       next.back() = digit;
-      row[static_cast<unsigned char>(digit)] =
+      row[COLUMN_OF[static_cast<unsigned char>(digit)]] =
           endWithin ? answer(next) : static_cast<std::uint16_t>(REJECT);
     }
     // The ends that go on through these digits.
@@ -168,9 +168,9 @@ PhoneMatcher::PhoneMatcher(std::string_view key, std::string_view countryCode,
       if (stateOf[end].size() <= length || stateOf[end][length] != state) continue;
       const char digit = ends[end][length];
       if (!isDigit(digit)) continue;
-      std::uint16_t& step = row[static_cast<unsigned char>(digit)];
+      std::uint16_t& step = row[COLUMN_OF[static_cast<unsigned char>(digit)]];
       if (stateOf[end].size() > length + 1) {
-        step = static_cast<std::uint16_t>(stateOf[end][length + 1] * 256);
+        step = static_cast<std::uint16_t>(stateOf[end][length + 1] * COLUMNS);
       } else if (!endWithin && step >= SETTLED) {  // complete, and no open state
         next.back() = digit;
         step = answer(next);
@@ -203,27 +203,25 @@ UserFile::UserFile(const std::string& fileName, std::string_view countryCode,
 bool UserFile::isOpen() const { return !stream_.fail(); }
 
 bool UserFile::fillBlock() {
-  // The next read reuses or replaces the block, so the record in hand goes
-  // with it: after the end of the file there is no current record.
+  // The next read overwrites the block, so the record in hand goes with
+  // it: after the end of the file there is no current record.
   current_ = nullptr;
   if (stream_.fail()) return false;
-  std::size_t wanted = layout_.recordSize * USER_RECORDS_PER_READ;
   if (!block_) {
-    // The first read fetches what the file holds, when the file can tell
-    // (a regular file can; a device may not), rounded up to a whole record
-    // so that the end of the file shows in the same read.
+    // The block is sized at the first read, to what the file holds when
+    // the file can tell (a regular file can; a device may not), rounded up
+    // to a whole record so that the end of the file shows in the same read.
+    std::size_t records = USER_RECORDS_PER_READ;
     const std::streamsize left = stream_.rdbuf()->in_avail();
     if (left > 0) {
-      const std::size_t records =
-          static_cast<std::size_t>(left) / layout_.recordSize + 1;
-      wanted = std::min(wanted, records * layout_.recordSize);
+      const std::size_t held = static_cast<std::size_t>(left) / layout_.recordSize + 1;
+      if (held <= USER_FILE_LARGE_RECORDS) records = USER_RECORDS_PER_SMALL_READ;
+      records = std::min(records, held);
     } else if (left < 0) {
-      wanted = layout_.recordSize;  // an empty file
+      records = 1;  // an empty file
     }
-  }
-  if (wanted > blockSize_) {
-    block_.reset(new unsigned char[wanted]);
-    blockSize_ = wanted;
+    blockSize_ = records * layout_.recordSize;
+    block_.reset(new unsigned char[blockSize_]);
   }
   stream_.read(reinterpret_cast<char*>(block_.get()),
                static_cast<std::streamsize>(blockSize_));

@@ -22,11 +22,16 @@ namespace vantry {
 
 inline constexpr char UNKNOWN_USER[] = "Unknown User";
 
-// How many records one read of the file fetches at most: about 120 KB, a
-// block that stays in the processor's cache and costs few pages to map, in
-// reads as large as those of `cat`. The first read fetches no more than the
-// file holds, so a small file costs a small buffer.
+// How many records one read of the file fetches at most. Every page of a
+// fresh buffer costs the process a page fault, which costs several reads of
+// the same size: a board of up to USER_FILE_LARGE_RECORDS accounts is read
+// in small blocks (about 15 KB), a larger one in blocks as large as the
+// reads of `cat` (about 120 KB), where the number of reads is what counts.
+// The first read fetches no more than the file holds, so a small file costs
+// a small buffer.
+inline constexpr std::size_t USER_RECORDS_PER_SMALL_READ = 32;
 inline constexpr std::size_t USER_RECORDS_PER_READ = 256;
+inline constexpr std::size_t USER_FILE_LARGE_RECORDS = 8192;
 
 // True when the phone field of `size` bytes at `field` (up to its NUL),
 // reduced to its digits and stripped of a leading home `countryCode` and
@@ -125,14 +130,14 @@ class PhoneMatcher {
     const unsigned char* const end = field + size;
     unsigned row = 0;
     if (size >= 2) {
-      row = table[field[0]];
+      row = table[COLUMN_OF[field[0]]];
       if (row >= SETTLED) return row;
-      row = table[row + field[1]];
+      row = table[row + COLUMN_OF[field[1]]];
       if (row >= SETTLED) return row;
       field += 2;
     }
     for (; field != end; ++field) {
-      row = table[row + *field];
+      row = table[row + COLUMN_OF[*field]];
       if (row >= SETTLED) return row;
     }
     return table[row];  // the field ends as at a NUL
@@ -145,20 +150,33 @@ class PhoneMatcher {
   // The longest phone field compared: bytes past it are never read.
   static constexpr std::size_t PHONE_FIELD_MOST = 64;
 
+  // A row has a column for the NUL, one for each digit and one for every
+  // other byte, so that a table of a few rows fits in one page of memory.
+  static constexpr unsigned COLUMNS = 12;
+  static constexpr unsigned OTHER_COLUMN = COLUMNS - 1;
+  static constexpr std::array<std::uint8_t, 256> COLUMN_OF = [] {
+    std::array<std::uint8_t, 256> column{};
+    for (unsigned byte = 1; byte < 256; ++byte) {
+      column[byte] = static_cast<std::uint8_t>(
+          byte >= '0' && byte <= '9' ? 1 + (byte - '0') : OTHER_COLUMN);
+    }
+    return column;
+  }();
+
  private:
-  // A state is kept as the first entry of its row of 256 (one per byte),
-  // so that a step adds the byte to it; the two answers lie beyond them.
+  // A state is kept as the first entry of its row, so that a step adds the
+  // byte's column to it; the two answers lie beyond all rows.
   static constexpr unsigned SETTLED = REJECT;
-  // More open states than fit below the answers (a key of some 60 digits):
-  // the matcher then asks phoneFieldMatches field by field.
-  static constexpr std::size_t MOST_STATES = REJECT / 256;
+  // More open states than this (a key of some 60 digits): the matcher then
+  // asks phoneFieldMatches field by field.
+  static constexpr std::size_t MOST_STATES = 255;
 
   bool built_ = false;
   bool byComparison_ = false;
   std::string key_;
   std::string countryCode_;
   std::string areaCode_;
-  // The next row for each state and byte: table_[row + byte].
+  // The next row for each state and byte: table_[row + COLUMN_OF[byte]].
   std::unique_ptr<std::uint16_t[]> table_;
 };
 

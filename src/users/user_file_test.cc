@@ -506,34 +506,46 @@ TEST(UserFileRead, EmptyFileAndShortLastPiece) {
 }
 
 TEST(UserFileRead, RecordsAcrossReadBlocks) {
-  // Matches just before, on and after the edges of the read-ahead blocks,
-  // and in a short final block.
-  const std::int32_t total = 2 * USER_RECORDS_PER_READ + 5;
-  const std::vector<std::int32_t> wanted = {
-      1, static_cast<std::int32_t>(USER_RECORDS_PER_READ),
-      static_cast<std::int32_t>(USER_RECORDS_PER_READ) + 1,
-      static_cast<std::int32_t>(2 * USER_RECORDS_PER_READ), total};
-  std::string bytes;
-  for (std::int32_t n = 1; n <= total; ++n) {
-    const bool match =
-        std::find(wanted.begin(), wanted.end(), n) != wanted.end();
-    bytes += userRecord({.name = "User " + std::to_string(n),
-                         .city = "City " + std::to_string(n),
-                         .phone = match ? "555-1234" : "555-0000",
-                         .lastCallDate = static_cast<std::uint16_t>(n)});
-  }
+  // Matches just before, on and after the edges of the read blocks, and in
+  // a short final block: the small blocks of an ordinary board and the large
+  // ones of a board past USER_FILE_LARGE_RECORDS, by both scans.
+  struct Board {
+    std::size_t block;
+    std::int32_t total;
+  };
+  const Board boards[] = {
+      {USER_RECORDS_PER_SMALL_READ, static_cast<std::int32_t>(2 * USER_RECORDS_PER_SMALL_READ + 5)},
+      {USER_RECORDS_PER_READ,
+       static_cast<std::int32_t>(USER_FILE_LARGE_RECORDS + 2 * USER_RECORDS_PER_READ + 5)}};
   TempDir dir;
-  UserFile users(dir.write("users.bbs", bytes), "", "");
-  std::vector<std::int32_t> matched;
-  while (users.readNextRecord("5551234")) {
-    if (!users.recordMatched()) continue;
-    matched.push_back(users.recordCounter());
-    EXPECT_EQ(users.currentName(), "User " + std::to_string(users.recordCounter()));
-    EXPECT_EQ(users.currentCity(), "City " + std::to_string(users.recordCounter()));
+  for (const Board& board : boards) {
+    const auto block = static_cast<std::int32_t>(board.block);
+    const std::vector<std::int32_t> wanted = {1, block, block + 1, 2 * block, board.total};
+    std::string bytes;
+    for (std::int32_t n = 1; n <= board.total; ++n) {
+      const bool match = std::find(wanted.begin(), wanted.end(), n) != wanted.end();
+      bytes += userRecord({.name = "User " + std::to_string(n),
+                           .city = "City " + std::to_string(n),
+                           .phone = match ? "555-1234" : "555-0000",
+                           .lastCallDate = static_cast<std::uint16_t>(n)});
+    }
+    const std::string path = dir.write("users.bbs", bytes);
+    for (const bool passing : {false, true}) {
+      SCOPED_TRACE(std::to_string(board.total) + " records" +
+                   (passing ? ", passing over in blocks" : ", record by record"));
+      UserFile users(path, "", "");
+      std::vector<std::int32_t> matched;
+      while (passing ? users.readNextMatch("5551234") : users.readNextRecord("5551234")) {
+        if (!users.recordMatched()) continue;
+        matched.push_back(users.recordCounter());
+        EXPECT_EQ(users.currentName(), "User " + std::to_string(users.recordCounter()));
+        EXPECT_EQ(users.currentCity(), "City " + std::to_string(users.recordCounter()));
+      }
+      EXPECT_EQ(matched, wanted);
+      EXPECT_EQ(users.recordCounter(), board.total);
+      EXPECT_EQ(users.userName(), "User " + std::to_string(board.total));
+    }
   }
-  EXPECT_EQ(matched, wanted);
-  EXPECT_EQ(users.recordCounter(), total);
-  EXPECT_EQ(users.userName(), "User " + std::to_string(total));
 }
 
 TEST(UserFileRead, ArbitraryBytesAreReadSafely) {
