@@ -37,6 +37,24 @@ bool digitsEndWith(std::string_view word, std::string_view tail) {
   return matched == tail.size();
 }
 
+// False when no word from `at` to `end` can have digits that end with
+// `tail`: the last two digits of such a word stand in it with nothing but
+// other characters than digits between them. Most lines of other callers
+// are told by a few sweeps for the last digit.
+bool mayHoldTail(const char* at, const char* end, std::string_view tail) {
+  if (tail.empty()) return true;
+  const char last = tail.back();
+  for (const char* hit = at; hit != end; ++hit) {
+    hit = static_cast<const char*>(std::memchr(hit, last, static_cast<std::size_t>(end - hit)));
+    if (hit == nullptr) return false;
+    if (tail.size() == 1) return true;
+    const char* before = hit;
+    while (before != at && !isDigit(before[-1]) && !isWhite(before[-1])) --before;
+    if (before != at && before[-1] == tail[tail.size() - 2]) return true;
+  }
+  return false;
+}
+
 // True when the entry on `line` names `local` as its first number or as an
 // alias (`number` is working storage). A quick look that copies nothing but
 // the few number words it cannot rule out, so that the lines of other
@@ -52,6 +70,7 @@ bool entryNames(std::string_view line, std::string_view local,
   while (end != at && isWhite(end[-1])) --end;
   const std::string_view marker = nextWord(at, end);
   if (marker.empty() || (marker[0] != '+' && marker[0] != '-')) return false;
+  if (!mayHoldTail(at, end, local)) return false;
   // A local form is what is left of a number's digits (those of its first
   // PHONE_TEXT_MAX characters) after the home codes in front: the tail of
   // those digits. A word whose digits do not end with the caller's local
@@ -62,6 +81,36 @@ bool entryNames(std::string_view line, std::string_view local,
     if (number.localForm(word, countryCode, areaCode) == local) return true;
   } while (at != end);
   return false;
+}
+
+// Passes over the lines of `list` that cannot name `local`, counting them
+// in `lineNumber`, by sweeping the stream's read-ahead in place for line
+// ends and the last digits of `local` instead of reading each line. It
+// stops at the start of the first line that may name the caller, that may
+// be too long for the reader or that runs past what was read: the reader
+// takes over there. Only a regular file is swept.
+void passOverOtherLines(InputFile& list, std::string_view local, std::int32_t& lineNumber) {
+  if (!list.isRegularFile() || local.empty()) return;
+  for (bool fresh = false;; fresh = true) {
+    const std::string_view bytes = list.unread(fresh);
+    if (bytes.empty()) return;
+    std::size_t used = 0;
+    for (;;) {
+      const char* start = bytes.data() + used;
+      const void* lineFeed = std::memchr(start, '\n', bytes.size() - used);
+      if (lineFeed == nullptr) break;
+      const char* end = static_cast<const char*>(lineFeed);
+      const auto length = static_cast<std::size_t>(end - start);
+      if (length > PHONE_LIST_LINE_MAX || mayHoldTail(start, end, local)) {
+        list.take(used);
+        return;
+      }
+      ++lineNumber;
+      used += length + 1;
+    }
+    list.take(used);
+    if (used == 0) return;
+  }
 }
 
 }  // namespace
@@ -80,7 +129,7 @@ std::int32_t phoneListStopLine(const std::string& fileName) {
 
 bool matchPhoneList(CallerId& callerId, const std::string& fileName,
                     std::string_view countryCode, std::string_view areaCode,
-                    std::ostream& out) {
+                    std::ostream& out, ListScan scan) {
   callerId.listStatus = NotListed;
   callerId.listLine = 0;
   callerId.listLineText.clear();
@@ -98,7 +147,9 @@ bool matchPhoneList(CallerId& callerId, const std::string& fileName,
   PhoneNumber alias;
   // A line too long for the reader ends the list there.
   std::int32_t lineNumber = 0;
-  while (readLine(list, line, PHONE_LIST_LINE_MAX) == LineRead::Ok) {
+  for (;;) {
+    if (scan == ListScan::Sweep) passOverOtherLines(list, callerId.callerNumber.local, lineNumber);
+    if (readLine(list, line, PHONE_LIST_LINE_MAX) != LineRead::Ok) break;
     ++lineNumber;
     if (!entryNames(line, callerId.callerNumber.local, countryCode, areaCode, alias)) {
       continue;

@@ -12,13 +12,18 @@
 
 namespace vantry {
 
+// How matchPhoneList goes through the lines of other callers: swept in the
+// read-ahead for line ends and the caller's last digits, or read and looked
+// at one by one. Both give the same answer.
+enum class ListScan { Sweep, LineByLine };
+
 // Screens callerId.callerNumber against the phone list file and sets
 // listStatus, listLine, listLineText and listAlias; false when the file
 // cannot be opened or read. Writes "Match with userbbs number" to `out` on a match of an
 // entry's first number.
 [[nodiscard]] bool matchPhoneList(CallerId& callerId, const std::string& fileName,
-                                  std::string_view countryCode,
-                                  std::string_view areaCode, std::ostream& out);
+                                  std::string_view countryCode, std::string_view areaCode,
+                                  std::ostream& out, ListScan scan = ListScan::Sweep);
 
 }  // namespace vantry
 

@@ -3,6 +3,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "capture/caller_id.h"
 #include "phone/phone_list.h"
@@ -95,6 +96,14 @@ TEST_F(PhoneListMatch, EntriesInFileOrder) {
       {"NUL ends the line", "+ 555-0001\0 555-0002\n"s,
        "555-0002", NotListed, 0, "5550002", "Error", false},
       {"empty list", "", "555-1234", NotListed, 0, "5551234", "Error", false},
+      {"last digits apart within a word", "+ 555-123-(4)\n", "555-1234", Listed, 0,
+       "5551234", "555-123-(4)", true},
+      {"last digit in the next word", "+ 555-123 4 555-1244\n", "555-1234", NotListed, 0,
+       "5551234", "Error", false},
+      {"last digit only in the comment", "+ 555-1230 ; 4\n", "555-1234", NotListed, 0,
+       "5551234", "Error", false},
+      {"last digit first in the line", "+ 4 555-1234\n", "555-1234", Listed, 1,
+       "4", "5551234", false},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +148,118 @@ TEST_F(PhoneListMatch, LineLimitEndsTheList) {
   // The lines before it still decide.
   EXPECT_TRUE(match("- 555-1234\n" + tooLong + "+ 555-1234\n", "555-1234"));
   EXPECT_EQ(callerId_.listStatus, Twit);
+}
+
+// What a match leaves in the caller record.
+struct ListOutcome {
+  bool read;
+  ListStatus status;
+  std::int32_t line;
+  bool alias;
+  std::string callerRaw;
+  std::string matchedRaw;
+  std::string lineText;
+  std::string out;
+  bool operator==(const ListOutcome&) const = default;
+};
+
+// Sweeping the read-ahead past the lines of other callers answers as reading
+// every line: random lists across several read buffers, of entries whose
+// numbers end like the caller's or differ in a digit, the caller's entry
+// here and there, long lines around the limit, comments, CR, NUL and a last
+// line without its end.
+TEST_F(PhoneListMatch, SweepingPastOtherCallersFindsWhatReadingEveryLineFinds) {
+  std::mt19937 random(2611);
+  const auto pick = [&random](const std::vector<std::string>& from) {
+    return from[random() % from.size()];
+  };
+  const std::vector<std::string> numbers = {
+      "416-555-1234", "555-1234", "(905) 555-1234", "1-416-555-1234", "555-1243",
+      "555-12-34",    "4",        "34",             "555-0000",       "1-905-200-3344",
+      "555-123-(4)",  "x4",       "3-4",            "555-1235"};
+  const std::vector<std::string> gaps = {" ", "  ", "\t", " ; 4 ", " ; note 34 "};
+  const std::string callers[] = {"416-555-1234", "555-1235", "905-555-1234", "555-0000"};
+  int listed = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::string list;
+    const std::size_t lines = round % 6 == 0 ? 6000 : random() % 300;
+    for (std::size_t n = 0; n < lines; ++n) {
+      const unsigned kind = random() % 40;
+      if (kind == 0) {
+        // Around the longest line the reader takes, or past it.
+        list += "; " + std::string(PHONE_LIST_LINE_MAX - 3 + random() % 5, 'x');
+      } else if (kind == 1) {
+        list += "; comment";
+      } else if (kind == 2) {
+        list += "+ 555-1111"s + '\0' + " 555-1234";
+      } else {
+        list += random() % 8 == 0 ? "-" : "+";
+        const std::size_t words = 1 + random() % 3;
+        for (std::size_t w = 0; w < words; ++w) list += pick(gaps) + pick(numbers);
+      }
+      list += random() % 5 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 4 == 0 && !list.empty()) list.pop_back();  // no last line end
+    const std::string caller = callers[random() % std::size(callers)];
+    const std::string path = dir_.write("phone.lst", list);
+    ListOutcome outcome[2];
+    for (const ListScan scan : {ListScan::LineByLine, ListScan::Sweep}) {
+      out_.str("");
+      callerId_.kind = KindLiteral;
+      callerId_.callerNumber.assign(caller, COUNTRY, AREA);
+      callerId_.matchedNumber.assign("Error", "", "");
+      const bool read = matchPhoneList(callerId_, path, COUNTRY, AREA, out_, scan);
+      outcome[scan == ListScan::Sweep] = {read,
+                                          callerId_.listStatus,
+                                          callerId_.listLine,
+                                          callerId_.listAlias,
+                                          callerId_.callerNumber.raw,
+                                          callerId_.matchedNumber.raw,
+                                          callerId_.listLineText,
+                                          out_.str()};
+    }
+    SCOPED_TRACE("round " + std::to_string(round) + ", caller " + caller);
+    EXPECT_EQ(outcome[1].line, outcome[0].line);
+    ASSERT_TRUE(outcome[1] == outcome[0]);
+    if (outcome[0].status != NotListed) ++listed;
+  }
+  EXPECT_GT(listed, 20);
+}
+
+TEST_F(PhoneListMatch, SweepStopsWhereTheReaderMustDecide) {
+  // Four read buffers of other callers, then the caller's entry.
+  std::string others;
+  int count = 0;
+  while (others.size() < 4 * 64 * 1024) {
+    others += "+ 905-555-" + std::to_string(1000 + count % 9000) + " ; account\n";
+    ++count;
+  }
+  const std::string entry = "+ 416-555-1234\n";
+  const std::string longest = "; " + std::string(PHONE_LIST_LINE_MAX - 2, 'x');
+  const std::string tooLong = longest + "x";
+  struct Case {
+    const char* name;
+    std::string list;
+    ListStatus status;
+    std::int32_t line;
+  };
+  const Case cases[] = {
+      {"entry after them", others + entry, Listed, count + 1},
+      {"entry as the last line without its end", others + "+ 416-555-1234", Listed,
+       count + 1},
+      {"longest line before it", others + longest + "\n" + entry, Listed, count + 2},
+      {"longest line with CR before it", others + longest + "\r\n" + entry, Listed,
+       count + 2},
+      {"too long a line before it", others + tooLong + "\n" + entry, NotListed, 0},
+      {"too long a line after it", others + entry + tooLong + "\n", Listed, count + 1},
+      {"NUL in a line before it", "; \0 x\n"s + others + entry, Listed, count + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(match(c.list, "416-555-1234"));
+    EXPECT_EQ(callerId_.listStatus, c.status);
+    EXPECT_EQ(callerId_.listLine, c.line);
+  }
 }
 
 TEST_F(PhoneListMatch, MissingFileOrDirectoryIsUnreadable) {

@@ -120,6 +120,17 @@ FileReadBuffer::int_type FileReadBuffer::underflow() {
   return traits_type::to_int_type(*gptr());
 }
 
+std::string_view FileReadBuffer::unread(bool fresh) {
+  if (fresh && positioned_ && fd_ >= 0) restartAt(position());
+  if (gptr() == egptr() && underflow() == traits_type::eof()) return {};
+  return {gptr(), static_cast<std::size_t>(egptr() - gptr())};
+}
+
+void FileReadBuffer::take(std::size_t count) {
+  const auto left = static_cast<std::size_t>(egptr() - gptr());
+  gbump(static_cast<int>(count < left ? count : left));
+}
+
 FileReadBuffer::int_type FileReadBuffer::pbackfail(int_type c) {
   // Only reached at the buffer's first byte: step back by re-reading from
   // one byte earlier, which a regular file allows.

@@ -51,6 +51,13 @@ class FileReadBuffer : public std::streambuf {
   void adviseSequential();
   // True when a read failed (not the end of the file).
   bool readFailed() const { return readFailed_; }
+  // The bytes read ahead and not yet taken, read first when none are left;
+  // with `fresh`, read anew from the current position of a regular file,
+  // so that they fill a whole buffer. Empty at the end of the file or
+  // after a failed read.
+  std::string_view unread(bool fresh = false);
+  // Takes `count` of the bytes unread() showed, as a read would.
+  void take(std::size_t count);
 
  protected:
   int_type underflow() override;
@@ -92,6 +99,10 @@ class InputFile : public std::istream {
   bool readFailed() const { return buffer_.readFailed(); }
   void adviseSequential() { buffer_.adviseSequential(); }
   void close() { buffer_.close(); }
+  // The stream's read-ahead, for a reader that sweeps it in place (see
+  // FileReadBuffer::unread and take).
+  std::string_view unread(bool fresh = false) { return buffer_.unread(fresh); }
+  void take(std::size_t count) { buffer_.take(count); }
 
  private:
   FileReadBuffer buffer_;

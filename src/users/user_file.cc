@@ -288,13 +288,13 @@ std::size_t UserFile::recordsPassedOver(const unsigned char* first,
   const std::size_t phone = layout_.phone.offset;
   const std::size_t phoneSize =
       std::min(layout_.phone.size, PhoneMatcher::PHONE_FIELD_MOST);
-  for (; record < count; ++record, first += size) {
-    if ((first[deleted] & passed) == 0 &&
-        PhoneMatcher::walk(table, first + phone, phoneSize) == PhoneMatcher::ACCEPT) {
-      break;
-    }
+  const unsigned char* const stop = first + count * size;
+  const unsigned char* at = first;
+  for (; at != stop; at += size) {
+    if ((at[deleted] & passed) != 0) continue;
+    if (PhoneMatcher::walk(table, at + phone, phoneSize) == PhoneMatcher::ACCEPT) break;
   }
-  return record;
+  return static_cast<std::size_t>(at - first) / size;
 }
 
 int UserFile::readNextMatch(std::string_view key) {
