@@ -407,9 +407,25 @@ struct StuckOutputs {
 class StuckOutputTest : public FaultTest,
                         public ::testing::WithParamInterface<StuckOutputs> {};
 
+// True when an account without rights of its own can reach `path`: every
+// directory above it lets others pass.
+bool othersCanReach(const std::string& path) {
+  std::string dir = path;
+  for (std::size_t slash = dir.rfind('/'); slash != std::string::npos && slash > 0;
+       slash = dir.rfind('/')) {
+    dir.resize(slash);
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  }
+  return true;
+}
+
 TEST_P(StuckOutputTest, EachNameHoldsThisRunsFileOrTheRunEndsWithZero) {
   const StuckOutputs& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to change owners and mounts";
+  if (!c.readOnlyMount && (!othersCanReach(kProgram) || !othersCanReach(VCID_PATH))) {
+    GTEST_SKIP() << "nobody cannot reach the programs in " << kProgram;
+  }
   constexpr uid_t kNobody = 65534;
   const std::string earlierBatch = "@ECHO off\r\n      max.exe \"-jMary Major;Y;MARYM55;\"\r\n";
   const std::string earlierData = "905-555-0000\r\n";

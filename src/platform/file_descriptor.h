@@ -21,6 +21,10 @@ long readDescriptorAt(int fd, char* to, std::size_t count, std::uint64_t at);
 // Tells the system the file will be read once from start to end.
 void adviseSequentialRead(int fd);
 
+// Writes all of `text` to a descriptor opened for writing; false, with the
+// system's reason in `reason`, when the file takes less.
+bool writeWhole(int fd, std::string_view text, std::string* reason);
+
 // "dir/.name.XXXXXX" beside "dir/name": the directory part ends at the last
 // of `separators`; the six letters and digits come from `entropy` mixed
 // with a counter of the process.

@@ -8,6 +8,9 @@
 namespace vantry {
 namespace {
 
+// What a ReplacementFile holds before it writes to its new file.
+constexpr std::size_t WRITE_THROUGH_SIZE = 256 * 1024;
+
 // Large enough that a typical tail of the mailer log or a whole phone list
 // comes in one read.
 constexpr std::size_t READ_BUFFER_SIZE = 64 * 1024;
@@ -208,6 +211,19 @@ FileReadBuffer::pos_type FileReadBuffer::seekoff(off_type offset,
 FileReadBuffer::pos_type FileReadBuffer::seekpos(pos_type pos,
                                                  std::ios::openmode which) {
   return seekoff(off_type(pos), std::ios::beg, which);
+}
+
+// ---------------------------------------------------------------------------
+
+void ReplacementFile::write(std::string_view text) {
+  if (!isOpen()) return;
+  text_ += text;
+  // A file rewritten in place is truncated only at commit(): it keeps all.
+  if (fd_ >= 0 && text_.size() >= WRITE_THROUGH_SIZE) {
+    wroteThrough_ = true;
+    if (!writeFailed_ && !writeWhole(fd_, text_, &reason_)) writeFailed_ = true;
+    text_.clear();
+  }
 }
 
 // ---------------------------------------------------------------------------

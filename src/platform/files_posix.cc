@@ -20,9 +20,6 @@ namespace {
 // Tries for a name for the new file of a ReplacementFile before giving up.
 constexpr int NEW_NAME_TRIES = 16;
 
-// What a ReplacementFile holds before it writes to its new file.
-constexpr std::size_t WRITE_THROUGH_SIZE = 256 * 1024;
-
 // A FIFO or a socket would make a reader or writer wait, and a directory
 // holds no text: none of them counts as a file of the program.
 bool refusedKind(mode_t mode) {
@@ -128,6 +125,12 @@ void adviseSequentialRead(int fd) {
 }
 
 void closeFile(int fd) { ::close(fd); }
+
+bool writeWhole(int fd, std::string_view text, std::string* reason) {
+  if (writeAll(fd, text)) return true;
+  if (reason) *reason = std::strerror(errno);
+  return false;
+}
 
 bool appendToFile(int fd, std::string_view text) {
   ssize_t written = 0;
@@ -331,20 +334,6 @@ bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
     return false;
   }
   return true;
-}
-
-void ReplacementFile::write(std::string_view text) {
-  if (!isOpen()) return;
-  text_ += text;
-  // A file rewritten in place is truncated only at commit(): it keeps all.
-  if (fd_ >= 0 && text_.size() >= WRITE_THROUGH_SIZE) {
-    wroteThrough_ = true;
-    if (!writeFailed_ && !writeAll(fd_, text_)) {
-      writeFailed_ = true;
-      reason_ = std::strerror(errno);
-    }
-    text_.clear();
-  }
 }
 
 bool ReplacementFile::commit() {

@@ -32,9 +32,6 @@ constexpr int NEW_NAME_TRIES = 16;
 constexpr int REPLACE_TRIES = 20;
 constexpr DWORD REPLACE_PAUSE_MS = 50;
 
-// What a ReplacementFile holds before it writes to its new file.
-constexpr std::size_t WRITE_THROUGH_SIZE = 256 * 1024;
-
 // Every process may read, write and remove a file the program holds open,
 // as on POSIX systems: a mailer reading its own log, a second node appending.
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -210,6 +207,12 @@ long readDescriptorAt(int fd, char* to, std::size_t count, std::uint64_t at) {
 void adviseSequentialRead(int) {}
 
 void closeFile(int fd) { _close(fd); }
+
+bool writeWhole(int fd, std::string_view text, std::string* reason) {
+  if (writeAll(handleOf(fd), text)) return true;
+  if (reason) *reason = lastErrorReason();
+  return false;
+}
 
 // Writers of this program take turns at a file's end by a lock on one byte
 // far past any text. Windows itself appends each write whole through an
@@ -527,20 +530,6 @@ bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
     return false;
   }
   return true;
-}
-
-void ReplacementFile::write(std::string_view text) {
-  if (!isOpen()) return;
-  text_ += text;
-  // A file rewritten in place is truncated only at commit(): it keeps all.
-  if (fd_ >= 0 && text_.size() >= WRITE_THROUGH_SIZE) {
-    wroteThrough_ = true;
-    if (!writeFailed_ && !writeAll(handleOf(fd_), text_)) {
-      writeFailed_ = true;
-      reason_ = lastErrorReason();
-    }
-    text_.clear();
-  }
 }
 
 bool ReplacementFile::commit() {
