@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_descriptor.h"
@@ -214,6 +215,26 @@ FileReadBuffer::pos_type FileReadBuffer::seekpos(pos_type pos,
 }
 
 // ---------------------------------------------------------------------------
+
+bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
+  discard();
+  reason_.clear();
+  if (name.empty()) {
+    reason_ = std::strerror(ENOENT);
+    return false;
+  }
+  if (!replaceableName(name)) return false;
+  name_ = name;
+  mode_ = mode;
+  inPlace_ = inPlace;
+  writeFailed_ = false;
+  wroteThrough_ = false;
+  text_.clear();
+  if (createNewFile()) return true;
+  if (inPlace_ && openInPlace()) return true;
+  name_.clear();
+  return false;
+}
 
 void ReplacementFile::write(std::string_view text) {
   if (!isOpen()) return;

@@ -222,6 +222,12 @@ class ReplacementFile {
 
  private:
   void discard();
+  // True when nothing, a symbolic link or a regular file without other hard
+  // links stands at `name`; otherwise false with the reason in reason_.
+  bool replaceableName(const std::string& name);
+  // Creates the new file beside name_ (newName_, fd_); false with the
+  // reason in reason_ when it cannot be created.
+  bool createNewFile();
   // Opens the regular file at name_ for rewriting in place; false when
   // anything else stands there or it cannot be opened for writing.
   bool openInPlace();

@@ -294,46 +294,31 @@ bool hasAccess(const std::string& name, Access access) {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
-  discard();
-  reason_.clear();
-  if (name.empty()) {
-    reason_ = std::strerror(ENOENT);
-    return false;
-  }
+bool ReplacementFile::replaceableName(const std::string& name) {
   struct stat info {};
   if (::lstat(name.c_str(), &info) == 0) {
     const bool replaceable =
         S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink <= 1);
-    if (!replaceable) {
-      reason_ = refusalOf(info);
-      return false;
-    }
-  } else if (errno != ENOENT) {
-    reason_ = std::strerror(errno);
-    return false;
+    if (!replaceable) reason_ = refusalOf(info);
+    return replaceable;
   }
-  name_ = name;
-  mode_ = mode;
-  inPlace_ = inPlace;
-  writeFailed_ = false;
-  wroteThrough_ = false;
-  text_.clear();
+  if (errno == ENOENT) return true;
+  reason_ = std::strerror(errno);
+  return false;
+}
+
+bool ReplacementFile::createNewFile() {
   for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
-    newName_ = replacementName(name);
+    newName_ = replacementName(name_);
     fd_ = ::open(newName_.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                 mode);
+                 mode_);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) {
-    reason_ = std::strerror(errno);
-    newName_.clear();
-    if (inPlace_ && openInPlace()) return true;
-    name_.clear();
-    return false;
-  }
-  return true;
+  if (fd_ >= 0) return true;
+  reason_ = std::strerror(errno);
+  newName_.clear();
+  return false;
 }
 
 bool ReplacementFile::commit() {

@@ -479,38 +479,27 @@ bool hasAccess(const std::string& name, Access access) {
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
-bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
-  discard();
-  reason_.clear();
-  if (name.empty()) {
-    reason_ = std::strerror(ENOENT);
-    return false;
-  }
-  const std::wstring wide = widePath(name);
-  const HANDLE existing = openWithoutFollowing(wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+bool ReplacementFile::replaceableName(const std::string& name) {
+  const HANDLE existing =
+      openWithoutFollowing(widePath(name), FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (existing != INVALID_HANDLE_VALUE) {
     HandleKind kind;
     const bool known = describe(existing, &kind);
     CloseHandle(existing);
     const bool replaceable =
         known && kind.disk && (kind.reparse ? !kind.directory : ownRegularFile(kind));
-    if (!replaceable) {
-      reason_ = refusalOf(kind);
-      return false;
-    }
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    reason_ = lastErrorReason();
-    return false;
+    if (!replaceable) reason_ = refusalOf(kind);
+    return replaceable;
   }
-  name_ = name;
-  mode_ = mode;
-  inPlace_ = inPlace;
-  writeFailed_ = false;
-  wroteThrough_ = false;
-  text_.clear();
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  reason_ = lastErrorReason();
+  return false;
+}
+
+bool ReplacementFile::createNewFile() {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < NEW_NAME_TRIES && fd_ < 0; ++attempt) {
-    newName_ = replacementName(name);
+    newName_ = replacementName(name_);
     const HANDLE h = CreateFileW(widePath(newName_).c_str(), GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -521,15 +510,11 @@ bool ReplacementFile::open(const std::string& name, mode_t mode, bool inPlace) {
     fd_ = toDescriptor(h, 0);
     if (fd_ < 0) DeleteFileW(widePath(newName_).c_str());
   }
-  if (fd_ < 0) {
-    SetLastError(error);
-    reason_ = error == ERROR_SUCCESS ? std::strerror(EMFILE) : lastErrorReason();
-    newName_.clear();
-    if (inPlace_ && openInPlace()) return true;
-    name_.clear();
-    return false;
-  }
-  return true;
+  if (fd_ >= 0) return true;
+  SetLastError(error);
+  reason_ = error == ERROR_SUCCESS ? std::strerror(EMFILE) : lastErrorReason();
+  newName_.clear();
+  return false;
 }
 
 bool ReplacementFile::commit() {
