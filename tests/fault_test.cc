@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <iterator>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -673,30 +674,31 @@ TEST_P(FifoTest, RunNeverWaits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachName, FifoTest,
-    ::testing::Values(
-        FifoAt{"Configuration", "CONFIG", false, 0,
-               "\a !ERROR: Could not access configfile ", true},
-        FifoAt{"MailerLog", "MAILERLOGFILE", false, 4,
-               " !ERROR: Could not access mailer logfile ", true},
-        FifoAt{"PhoneList", "PHONELIST", false, 1,
-               " *WARNING: Could not access phonelist ", true},
-        FifoAt{"UserFile", "USER_BBS", false, 4,
-               " !ERROR: Could not access BBS userfile ", true},
-        FifoAt{"ActivityLog", "VANTRYCIDLOG", false, 1,
-               " *WARNING: Could not access VANTRYP logfile ", false},
-        FifoAt{"BatchFile", "BATCH", false, 1, " !ERROR: BBS batch file ", true,
-               " could not be modified"},
-        FifoAt{"DataFile", "OUTPUT", false, 1,
-               " !ERROR: Could not modify CID datafile ", true},
-        FifoAt{"BbsNumberFile", "BBSNUMBER", true, 0,
-               " !ERROR: Could not access BBSNumberfile ", true},
-        FifoAt{"VerifiedDataFile", "OUTPUT", true, 0,
-               " !ERROR: Could not access CID DataFile ", true},
-        FifoAt{"FlagFile", "OK_VALIDATION", true, 1,
-               " !ERROR: Could not create flagfile ", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The files the program reads: a FIFO or a terminal at any of them.
+const FifoAt INPUTS[] = {
+    {"Configuration", "CONFIG", false, 0, "\a !ERROR: Could not access configfile ", true},
+    {"MailerLog", "MAILERLOGFILE", false, 4, " !ERROR: Could not access mailer logfile ", true},
+    {"PhoneList", "PHONELIST", false, 1, " *WARNING: Could not access phonelist ", true},
+    {"UserFile", "USER_BBS", false, 4, " !ERROR: Could not access BBS userfile ", true},
+    {"BbsNumberFile", "BBSNUMBER", true, 0, " !ERROR: Could not access BBSNumberfile ", true},
+    {"VerifiedDataFile", "OUTPUT", true, 0, " !ERROR: Could not access CID DataFile ", true}};
+
+// The files the program writes.
+const FifoAt OUTPUTS[] = {
+    {"ActivityLog", "VANTRYCIDLOG", false, 1, " *WARNING: Could not access VANTRYP logfile ",
+     false},
+    {"BatchFile", "BATCH", false, 1, " !ERROR: BBS batch file ", true, " could not be modified"},
+    {"DataFile", "OUTPUT", false, 1, " !ERROR: Could not modify CID datafile ", true},
+    {"FlagFile", "OK_VALIDATION", true, 1, " !ERROR: Could not create flagfile ", false}};
+
+std::vector<FifoAt> inputsAndOutputs() {
+  std::vector<FifoAt> all(std::begin(INPUTS), std::end(INPUTS));
+  all.insert(all.end(), std::begin(OUTPUTS), std::end(OUTPUTS));
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachName, FifoTest, ::testing::ValuesIn(inputsAndOutputs()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal at an input name: nobody types on it, so it counts as a file
 // that cannot be opened, as a FIFO does, and the run never waits on it.
@@ -729,22 +731,8 @@ TEST_P(TerminalTest, RunNeverWaits) {
   EXPECT_THAT(result.err, HasSubstr(c.message + inQuotes(terminal) + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachInput, TerminalTest,
-    ::testing::Values(
-        FifoAt{"Configuration", "CONFIG", false, 0,
-               "\a !ERROR: Could not access configfile ", true},
-        FifoAt{"MailerLog", "MAILERLOGFILE", false, 4,
-               " !ERROR: Could not access mailer logfile ", true},
-        FifoAt{"PhoneList", "PHONELIST", false, 1,
-               " *WARNING: Could not access phonelist ", true},
-        FifoAt{"UserFile", "USER_BBS", false, 4,
-               " !ERROR: Could not access BBS userfile ", true},
-        FifoAt{"BbsNumberFile", "BBSNUMBER", true, 0,
-               " !ERROR: Could not access BBSNumberfile ", true},
-        FifoAt{"VerifiedDataFile", "OUTPUT", true, 0,
-               " !ERROR: Could not access CID DataFile ", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachInput, TerminalTest, ::testing::ValuesIn(INPUTS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Links planted at the output names by another account. The file a link
